@@ -1,0 +1,43 @@
+# Shared build settings and the helpers every folder uses.
+
+add_library(starorchard_options INTERFACE)
+target_include_directories(starorchard_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(starorchard_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+                       -Wno-missing-field-initializers)
+if(STARORCHARD_WERROR)
+    target_compile_options(starorchard_options INTERFACE -Werror)
+endif()
+target_compile_definitions(starorchard_options INTERFACE STARORCHARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(STARORCHARD_SANITIZE)
+    target_compile_options(starorchard_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                           -fno-sanitize-recover=undefined)
+    target_link_options(starorchard_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# so_module(<name> [DEPS targets...]): a library from every .cpp in the current folder
+# (an interface library while the folder holds headers only).
+function(so_module name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_link_libraries(${name} PUBLIC starorchard_options ${ARG_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE starorchard_options ${ARG_DEPS})
+    endif()
+endfunction()
+
+# so_tests(<name> [DEPS targets...]): one test program from every *Test.cpp in the current folder.
+function(so_tests name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE starorchard_options ${ARG_DEPS} starorchard_testsupport GTest::gmock
+                          GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
