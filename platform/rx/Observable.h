@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,7 +44,7 @@ struct Observer {
 // Operators live in Operators.h and compose with `|`.
 template <class T>
 class Observable {
-public:
+  public:
     using ValueType = T;
     using SubscribeFn = std::function<Disposable(Observer<T>)>;
 
@@ -55,7 +57,8 @@ public:
         if (!subscribe_) return Disposable();
         return subscribe_(std::move(observer));
     }
-    Disposable Subscribe(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError = {},
+    Disposable Subscribe(std::function<void(const T&)> onNext,
+                         std::function<void(std::exception_ptr)> onError = {},
                          std::function<void()> onCompleted = {}) const {
         return Subscribe(Observer<T>{std::move(onNext), std::move(onError), std::move(onCompleted)});
     }
@@ -66,7 +69,7 @@ public:
 
     explicit operator bool() const { return static_cast<bool>(subscribe_); }
 
-private:
+  private:
     SubscribeFn subscribe_;
 };
 
@@ -95,7 +98,7 @@ struct SubjectState {
 // A hot stream with no replay. After completion (or an error) a new subscriber gets only that.
 template <class T>
 class Subject {
-public:
+  public:
     Subject() : state_(std::make_shared<detail::SubjectState<T>>()) {}
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
@@ -111,11 +114,7 @@ public:
         }
         state->Prune();
     }
-    void OnNext()
-        requires std::is_same_v<T, Unit>
-    {
-        OnNext(Unit{});
-    }
+    void OnNext() requires std::is_same_v<T, Unit> { OnNext(Unit{}); }
     void OnCompleted() {
         if (state_->completed || state_->error) return;
         state_->completed = true;
@@ -179,7 +178,13 @@ public:
     }
     operator Observable<T>() const { return AsObservable(); }  // NOLINT: a subject is a stream
 
-private:
+    // Shorthand for AsObservable().Subscribe(...).
+    template <class... Args>
+    Disposable Subscribe(Args&&... args) const {
+        return AsObservable().Subscribe(std::forward<Args>(args)...);
+    }
+
+  private:
     std::shared_ptr<detail::SubjectState<T>> state_;
 };
 
