@@ -14,9 +14,7 @@ void Disposable::Dispose() const {
     if (fn) fn();
 }
 
-bool Disposable::IsDisposed() const {
-    return !state_ || state_->disposed;
-}
+bool Disposable::IsDisposed() const { return !state_ || state_->disposed; }
 
 Disposable Disposable::AddTo(CompositeDisposable& composite) const {
     composite.Add(*this);
@@ -32,9 +30,7 @@ ScopedDisposable& ScopedDisposable::operator=(ScopedDisposable&& other) noexcept
     return *this;
 }
 
-CompositeDisposable::~CompositeDisposable() {
-    Dispose();
-}
+CompositeDisposable::~CompositeDisposable() { Dispose(); }
 
 void CompositeDisposable::Add(Disposable d) {
     if (disposed_) {

@@ -12,7 +12,7 @@ class CompositeDisposable;
 // Copies share the same state; dropping a handle does not dispose it (a subscription
 // lives until it is disposed or its stream ends), use ScopedDisposable for that.
 class Disposable {
-  public:
+public:
     Disposable() = default;
     explicit Disposable(std::function<void()> onDispose);
 
@@ -23,7 +23,7 @@ class Disposable {
     // Adds this to `composite` and returns it, so a subscription reads `...Subscribe(...).AddTo(d)`.
     Disposable AddTo(CompositeDisposable& composite) const;
 
-  private:
+private:
     struct State {
         std::function<void()> onDispose;
         bool disposed = false;
@@ -33,7 +33,7 @@ class Disposable {
 
 // Disposes its handle when it goes out of scope.
 class ScopedDisposable {
-  public:
+public:
     ScopedDisposable() = default;
     ScopedDisposable(Disposable d) : d_(std::move(d)) {}  // NOLINT: implicit on purpose
     ScopedDisposable(ScopedDisposable&&) noexcept = default;
@@ -45,7 +45,7 @@ class ScopedDisposable {
     void Dispose() { d_.Dispose(); }
     const Disposable& Get() const { return d_; }
 
-  private:
+private:
     Disposable d_;
 };
 
@@ -53,7 +53,7 @@ class ScopedDisposable {
 // Dispose() releases them and releases at once anything added afterwards.
 // Safe to clear or dispose from inside a handler of one of its own subscriptions.
 class CompositeDisposable {
-  public:
+public:
     CompositeDisposable() = default;
     CompositeDisposable(const CompositeDisposable&) = delete;
     CompositeDisposable& operator=(const CompositeDisposable&) = delete;
@@ -65,7 +65,7 @@ class CompositeDisposable {
     bool IsDisposed() const { return disposed_; }
     std::size_t Count() const { return items_.size(); }
 
-  private:
+private:
     std::vector<Disposable> items_;
     bool disposed_ = false;
 };

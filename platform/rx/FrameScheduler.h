@@ -12,7 +12,7 @@ namespace platform::rx {
 // subscription makes adding and removing cheap, and lets a loop reset drop every piece of work
 // without the work's destructors reaching back into the loop while it clears.
 class FrameScheduler {
-  public:
+public:
     using WorkId = std::uint64_t;
 
     // `work` runs once per frame in `phase` (Update, LateUpdate, Timers or DeferredDestroy; the

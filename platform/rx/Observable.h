@@ -44,7 +44,7 @@ struct Observer {
 // Operators live in Operators.h and compose with `|`.
 template <class T>
 class Observable {
-  public:
+public:
     using ValueType = T;
     using SubscribeFn = std::function<Disposable(Observer<T>)>;
 
@@ -69,7 +69,7 @@ class Observable {
 
     explicit operator bool() const { return static_cast<bool>(subscribe_); }
 
-  private:
+private:
     SubscribeFn subscribe_;
 };
 
@@ -98,7 +98,7 @@ struct SubjectState {
 // A hot stream with no replay. After completion (or an error) a new subscriber gets only that.
 template <class T>
 class Subject {
-  public:
+public:
     Subject() : state_(std::make_shared<detail::SubjectState<T>>()) {}
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
@@ -184,7 +184,7 @@ class Subject {
         return AsObservable().Subscribe(std::forward<Args>(args)...);
     }
 
-  private:
+private:
     std::shared_ptr<detail::SubjectState<T>> state_;
 };
 

@@ -76,7 +76,7 @@ using InvokeResult = std::decay_t<decltype(Invoke(std::declval<Fn&>(), std::decl
 // of their own derive from it.
 template <class T>
 class Sink {
-  public:
+public:
     explicit Sink(Observer<T> observer) : observer_(std::move(observer)) {}
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
@@ -106,7 +106,7 @@ class Sink {
     // Ties an upstream subscription (or any clean-up) to this sink; released at once when stopped.
     void AddUpstream(Disposable d) { upstream_.Add(std::move(d)); }
 
-  private:
+private:
     Observer<T> observer_;
     CompositeDisposable upstream_;
     bool stopped_ = false;

@@ -51,7 +51,7 @@ struct PropertyState {
 // change; assigning the value it already holds notifies nobody.
 template <class T>
 class ReactiveProperty {
-  public:
+public:
     ReactiveProperty() : ReactiveProperty(T{}) {}
     explicit ReactiveProperty(T initial) : state_(std::make_shared<State>(std::move(initial))) {}
     ReactiveProperty(const ReactiveProperty&) = delete;
@@ -87,7 +87,7 @@ class ReactiveProperty {
         return AsObservable().Subscribe(std::forward<Args>(args)...);
     }
 
-  private:
+private:
     friend class ReadOnlyReactiveProperty<T>;
     using State = detail::PropertyState<T>;
     std::shared_ptr<State> state_;
@@ -97,7 +97,7 @@ class ReactiveProperty {
 // even after the property itself is gone.
 template <class T>
 class ReadOnlyReactiveProperty {
-  public:
+public:
     explicit ReadOnlyReactiveProperty(const ReactiveProperty<T>& property) : state_(property.state_) {}
 
     const T& Value() const { return state_->value; }
@@ -109,7 +109,7 @@ class ReadOnlyReactiveProperty {
         return AsObservable().Subscribe(std::forward<Args>(args)...);
     }
 
-  private:
+private:
     std::shared_ptr<const detail::PropertyState<T>> state_;
 };
 
