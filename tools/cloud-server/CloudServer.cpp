@@ -1,0 +1,740 @@
+#include "tools/cloud-server/CloudServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
+#include <stdexcept>
+
+namespace cloudserver {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Decode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Our own decoder, so the server checks what the client sent independently of the client's code.
+std::optional<std::string> DecodeBase64(const std::string& text) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    std::size_t padding = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '=') {
+            if (i + 2 < text.size()) return std::nullopt;
+            ++padding;
+            continue;
+        }
+        if (padding > 0) return std::nullopt;
+        const auto at = kAlphabet.find(c);
+        if (at == std::string::npos) return std::nullopt;
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(at);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::string RandomHex(std::size_t length) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device device;
+    std::uniform_int_distribution<int> pick(0, 15);
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out.push_back(kHex[pick(device)]);
+    return out;
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1") return true;
+    static const std::regex quad(R"(127\.\d{1,3}\.\d{1,3}\.\d{1,3})");
+    return std::regex_match(host, quad);
+}
+
+bool SafeName(const std::string& name) {
+    static const std::regex pattern(R"([A-Za-z0-9_][A-Za-z0-9._-]{0,127})");
+    return std::regex_match(name, pattern) && name.find("..") == std::string::npos;
+}
+
+// Written to a temporary file, then renamed, so a reader never sees half a file.
+void WriteFile(const fs::path& path, const std::string& content) {
+    const fs::path temp = path.string() + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        if (!out) throw std::runtime_error("cannot write " + temp.string());
+    }
+    fs::rename(temp, path);
+}
+
+std::string Envelope(const std::string& err, const std::string& msg, const Json& data = Json()) {
+    Json out;
+    out["err"] = err;
+    out["msg"] = msg;
+    if (!data.is_null()) out["data"] = data;
+    return out.dump();
+}
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+const RecordedPart* FindPart(const RecordedRequest& request, const std::string& name) {
+    for (const auto& part : request.parts)
+        if (part.name == name) return &part;
+    return nullptr;
+}
+
+std::string Param(const RecordedRequest& request, const std::string& name) {
+    auto it = request.params.find(name);
+    return it == request.params.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        if (!pair.empty()) {
+            const auto eq = pair.find('=');
+            if (eq == std::string::npos) {
+                fields.emplace_back(Decode(pair), "");
+            } else {
+                fields.emplace_back(Decode(pair.substr(0, eq)), Decode(pair.substr(eq + 1)));
+            }
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::optional<std::string> RecordedRequest::Header(const std::string& name) const {
+    for (const auto& [n, v] : headers)
+        if (SameName(n, name)) return v;
+    return std::nullopt;
+}
+
+CloudServer::CloudServer(Options options) : options_(std::move(options)) {
+    if (options_.storage.empty()) {
+        storage_ = fs::temp_directory_path() / ("cloud-server-" + RandomHex(12));
+        ownsStorage_ = true;
+    } else {
+        storage_ = options_.storage;
+    }
+}
+
+CloudServer::~CloudServer() {
+    Stop();
+    if (ownsStorage_) {
+        std::error_code ignored;
+        fs::remove_all(storage_, ignored);
+    }
+}
+
+std::string CloudServer::BaseUrl() const {
+    const std::string host = options_.host == "::1" ? "[::1]" : options_.host;
+    return "http://" + host + ":" + std::to_string(port_);
+}
+
+void CloudServer::Start() {
+    if (server_) throw std::runtime_error("cloud server already started");
+    if (!IsLoopbackHost(options_.host)) {
+        throw std::runtime_error("cloud server binds to loopback addresses only, not " + options_.host);
+    }
+    fs::create_directories(storage_ / "works");
+    fs::create_directories(storage_ / "cards");
+    server_ = std::make_unique<httplib::Server>();
+    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_->set_keep_alive_timeout(1);
+    Routes();
+    if (options_.port > 0) {
+        port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+    } else {
+        port_ = server_->bind_to_any_port(options_.host);
+    }
+    if (port_ <= 0) {
+        server_.reset();
+        throw std::runtime_error("cloud server cannot bind " + options_.host + ":" + std::to_string(options_.port));
+    }
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, ended] {
+        server_->listen_after_bind();
+        *ended = true;
+    });
+    // Stop() must not race the start of the accept loop; the socket already listens.
+    while (!server_->is_running() && !*ended) std::this_thread::yield();
+}
+
+void CloudServer::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void CloudServer::AddFault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(FaultState{std::move(fault)});
+}
+
+void CloudServer::ClearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void CloudServer::ReleaseHeld() {
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_;
+    }
+    wake_.notify_all();
+}
+
+int CloudServer::HeldCount() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+std::vector<RecordedRequest> CloudServer::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<RecordedRequest> CloudServer::Requests(const std::string& route) const {
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : requests_)
+        if (r.route == route) out.push_back(r);
+    return out;
+}
+
+void CloudServer::ClearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+std::set<std::string> CloudServer::AccessTokens() const {
+    std::lock_guard lock(mutex_);
+    std::set<std::string> out;
+    for (const auto& [token, account] : tokens_) out.insert(token);
+    return out;
+}
+
+std::optional<Fault> CloudServer::MatchFault(const std::string& route) {
+    std::lock_guard lock(mutex_);
+    std::optional<Fault> chosen;
+    for (auto& state : faults_) {
+        if (state.fault.route != "*" && state.fault.route != route) continue;
+        ++state.seen;
+        const bool turn = state.fault.nth == 0 || state.seen == state.fault.nth;
+        const bool left = state.fault.count < 0 || state.applied < state.fault.count;
+        if (!chosen && turn && left) {
+            ++state.applied;
+            chosen = state.fault;
+        }
+    }
+    return chosen;
+}
+
+bool CloudServer::Wait(int delayMs, bool hold) {
+    std::unique_lock lock(mutex_);
+    if (delayMs > 0) wake_.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return stopping_; });
+    if (hold && !stopping_) {
+        ++held_;
+        const auto generation = releases_;
+        wake_.wait(lock, [&] { return stopping_ || releases_ != generation; });
+        --held_;
+    }
+    return !stopping_;
+}
+
+namespace {
+
+RecordedRequest Describe(const std::string& route, const httplib::Request& req) {
+    RecordedRequest out;
+    out.route = route;
+    out.method = req.method;
+    out.target = req.target;
+    out.path = req.path;
+    for (const auto& [name, value] : req.headers) {
+        // httplib adds the peer's addresses as headers of its own; they were not sent.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+        out.headers.emplace_back(name, value);
+    }
+    return out;
+}
+
+// The body (or the parts of a multipart body) through httplib's content reader, in the order sent.
+void ReadContent(const httplib::Request& req, const httplib::ContentReader& reader, RecordedRequest& out) {
+    if (req.is_multipart_form_data()) {
+        reader(
+            [&](const httplib::MultipartFormData& file) {
+                out.parts.push_back(RecordedPart{file.name, file.filename, file.content_type, {}});
+                return true;
+            },
+            [&](const char* data, std::size_t length) {
+                out.parts.back().content.append(data, length);
+                return true;
+            });
+    } else {
+        reader([&](const char* data, std::size_t length) {
+            out.body.append(data, length);
+            return true;
+        });
+    }
+}
+
+}  // namespace
+
+void CloudServer::Routes() {
+    using httplib::ContentReader;
+    using httplib::Request;
+    using httplib::Response;
+    auto& svr = *server_;
+
+    auto withBody = [this](std::string route, Answer (CloudServer::*handler)(const RecordedRequest&)) {
+        return [this, route, handler](const Request& req, Response& res, const ContentReader& reader) {
+            RecordedRequest rec = Describe(route, req);
+            ReadContent(req, reader, rec);
+            Serve(std::move(rec), req, res, handler);
+        };
+    };
+    auto withoutBody = [this](std::string route, Answer (CloudServer::*handler)(const RecordedRequest&)) {
+        return [this, route, handler](const Request& req, Response& res) {
+            Serve(Describe(route, req), req, res, handler);
+        };
+    };
+
+    svr.Post(R"((/.*)?/oauth/token)", withBody("token", &CloudServer::TokenEndpoint));
+    svr.Get(R"((/.*)?/index\.php)", withoutBody("api", &CloudServer::AppApi));
+    svr.Put(R"((/.*)?/index\.php)", withBody("api", &CloudServer::AppApi));
+    svr.Post(R"((/.*)?/index\.php)", withBody("api", &CloudServer::AppApi));
+    svr.Post(R"((/.*)?/cardshare/FileSave\.php)", withBody("card", &CloudServer::CardEndpoint));
+    svr.Get("/echo", withoutBody("echo", &CloudServer::Echo));
+    svr.Post("/echo", withBody("echo", &CloudServer::Echo));
+    svr.Put("/echo", withBody("echo", &CloudServer::Echo));
+    svr.Get(R"(/status/(\d{3}))", withoutBody("status", &CloudServer::StatusEndpoint));
+    svr.Post(R"(/status/(\d{3}))", withBody("status", &CloudServer::StatusEndpoint));
+    svr.Put(R"(/status/(\d{3}))", withBody("status", &CloudServer::StatusEndpoint));
+    svr.Get(R"(/works/([A-Za-z0-9_-]+)/?)", withoutBody("work", &CloudServer::WorkPage));
+    svr.Get(R"(/cards/([A-Za-z0-9_-]+)/?)", withoutBody("cardPage", &CloudServer::CardPage));
+
+    svr.Get("/control/requests", [this](const Request& req, Response& res) { Control(req, res, {}); });
+    svr.Post(R"(/control/(fault|clear|release))", [this](const Request& req, Response& res,
+                                                         const ContentReader& reader) {
+        std::string body;
+        reader([&](const char* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        Control(req, res, body);
+    });
+}
+
+void CloudServer::Serve(RecordedRequest rec, const httplib::Request& req, httplib::Response& res,
+                        Answer (CloudServer::*handler)(const RecordedRequest&)) {
+    if (rec.route == "api") {
+        // The app API is one path; its routes are its tasks.
+        auto it = req.params.find("task");
+        rec.route = it == req.params.end() ? "" : it->second;
+    }
+    for (const auto& [name, value] : req.params) rec.params.emplace(name, value);
+    for (const auto& match : req.matches) rec.matches.push_back(match.str());
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(rec);
+    }
+    const auto fault = MatchFault(rec.route);
+    if (fault && !Wait(fault->delayMs, fault->hold)) {
+        res.status = 503;
+        return;
+    }
+    Answer answer;
+    if (fault && (fault->status != 0 || fault->body)) {
+        answer.status = fault->status != 0 ? fault->status : 200;
+        answer.body = fault->body.value_or("injected failure");
+        if (!fault->body) answer.contentType = "text/plain";
+    } else {
+        try {
+            answer = (this->*handler)(rec);
+        } catch (const std::exception& error) {
+            answer = Answer{500, std::string("server error: ") + error.what(), "text/plain", {}};
+        }
+    }
+    res.status = answer.status;
+    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    if (fault && fault->drop) {
+        // Promise more than is sent, then give up: the client sees the connection cut.
+        auto partial = std::make_shared<std::string>(answer.body.substr(0, answer.body.size() / 2));
+        res.set_content_provider(answer.body.size() + 64, answer.contentType,
+                                 [partial](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset == 0 && !partial->empty()) sink.write(partial->data(), partial->size());
+                                     return false;
+                                 });
+        return;
+    }
+    res.set_content(answer.body, answer.contentType);
+}
+
+std::optional<std::string> CloudServer::Account(const RecordedRequest& req) const {
+    const auto header = req.Header("Authorization");
+    if (!header || header->rfind("Bearer ", 0) != 0) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    auto it = tokens_.find(header->substr(7));
+    if (it == tokens_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string CloudServer::NewToken() { return RandomHex(32); }
+
+std::string CloudServer::NewName(const fs::path& parent, const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    for (;;) {
+        const std::string name = prefix + std::to_string(++counters_[prefix]);
+        std::error_code error;
+        if (fs::create_directory(parent / name, error)) return name;
+        if (error) throw std::runtime_error("cannot create " + (parent / name).string() + ": " + error.message());
+    }
+}
+
+CloudServer::Answer CloudServer::TokenEndpoint(const RecordedRequest& req) {
+    auto oauthError = [](int status, const std::string& code, const std::string& description) {
+        Json body;
+        body["error"] = code;
+        body["error_description"] = description;
+        Answer answer{status, body.dump(), "application/json", {{"Cache-Control", "no-store"}}};
+        if (status == 401) answer.headers.emplace_back("WWW-Authenticate", "Basic realm=\"cloud\"");
+        return answer;
+    };
+
+    // Client authentication (HTTP Basic): id and secret must match a registered client.
+    const auto authorization = req.Header("Authorization");
+    if (!authorization || authorization->rfind("Basic ", 0) != 0) {
+        return oauthError(401, "invalid_client", "client authentication required");
+    }
+    const auto credentials = DecodeBase64(authorization->substr(6));
+    const auto colon = credentials ? credentials->find(':') : std::string::npos;
+    if (colon == std::string::npos) return oauthError(401, "invalid_client", "malformed client credentials");
+    const std::string id = credentials->substr(0, colon);
+    const std::string secret = credentials->substr(colon + 1);
+    auto client = options_.clients.find(id);
+    if (client == options_.clients.end() || client->second != secret) {
+        return oauthError(401, "invalid_client", "unknown client or wrong secret");
+    }
+
+    const auto type = req.Header("Content-Type");
+    if (!type || type->rfind("application/x-www-form-urlencoded", 0) != 0) {
+        return oauthError(400, "invalid_request", "the body must be a URL-encoded form");
+    }
+    std::map<std::string, std::string> fields;
+    for (auto& [name, value] : ParseForm(req.body)) {
+        if (fields.count(name) != 0) return oauthError(400, "invalid_request", "repeated parameter " + name);
+        fields[name] = value;
+    }
+    if (fields["grant_type"] != "password") {
+        return oauthError(400, "unsupported_grant_type", "only the password grant is offered");
+    }
+    auto user = options_.users.find(fields["username"]);
+    if (fields.count("username") == 0 || fields.count("password") == 0 || user == options_.users.end() ||
+        user->second.password != fields["password"]) {
+        return oauthError(400, "invalid_grant", "wrong account or password");
+    }
+
+    const std::string access = NewToken();
+    const std::string refresh = NewToken();
+    {
+        std::lock_guard lock(mutex_);
+        tokens_[access] = user->first;
+    }
+    Json body;
+    body["access_token"] = access;
+    body["token_type"] = "Bearer";
+    body["expires_in"] = 3600;
+    body["refresh_token"] = refresh;
+    body["scope"] = "app";
+    return Answer{200, body.dump(), "application/json", {{"Cache-Control", "no-store"}, {"Pragma", "no-cache"}}};
+}
+
+CloudServer::Answer CloudServer::AppApi(const RecordedRequest& req) {
+    auto reply = [](const std::string& err, const std::string& msg, const Json& data = Json()) {
+        return Answer{200, Envelope(err, msg, data)};
+    };
+    if (Param(req, "option") != "com_pembly_api") return reply("404", "unknown option");
+    const auto account = Account(req);
+    if (!account) return Answer{401, Envelope("401", "invalid or missing token")};
+
+    const std::string task = req.route;
+    const std::map<std::string, std::string> methods = {
+        {"autoLogin", "GET"},   {"logout", "GET"},      {"getUser", "GET"}, {"createFolder", "PUT"},
+        {"updateFile", "PUT"},  {"publishWork", "PUT"}, {"qrLog", "PUT"},
+    };
+    auto method = methods.find(task);
+    if (method == methods.end()) return reply("404", "unknown task");
+    if (method->second != req.method) return reply("405", task + " expects " + method->second);
+
+    auto jsonBody = [&req]() -> std::optional<Json> {
+        Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object()) return std::nullopt;
+        return body;
+    };
+    auto text = [](const Json& body, const char* name) -> std::optional<std::string> {
+        auto it = body.find(name);
+        if (it == body.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    auto ownedFolder = [&](const std::string& folder) {
+        std::lock_guard lock(mutex_);
+        auto it = folders_.find(folder);
+        return it != folders_.end() && it->second == *account;
+    };
+
+    if (task == "autoLogin") return reply("0", "ok", Json::object());
+    if (task == "logout") {
+        std::lock_guard lock(mutex_);
+        tokens_.erase(req.Header("Authorization")->substr(7));
+        return reply("0", "ok");
+    }
+    if (task == "getUser") {
+        const User& user = options_.users.at(*account);
+        Json data;
+        data["account"] = *account;
+        data["nickname"] = user.nickname;
+        data["level"] = user.level;
+        data["serial"] = user.serial;
+        data["expiration"] = user.expiration;
+        data["product"] = Param(req, "product");
+        return reply("0", "ok", data);
+    }
+    if (task == "createFolder") {
+        auto body = jsonBody();
+        if (!body || !text(*body, "product")) return reply("400", "body must be {\"product\":...}");
+        const std::string folder = NewName(storage_ / "works", "work-");
+        {
+            std::lock_guard lock(mutex_);
+            folders_[folder] = *account;
+        }
+        Json data;
+        data["folderName"] = folder;
+        return reply("0", "ok", data);
+    }
+    if (task == "updateFile") {
+        const std::string folder = Param(req, "folderName");
+        const std::string file = Param(req, "fileName");
+        if (!ownedFolder(folder)) return reply("404", "no such folder");
+        if (!SafeName(file)) return reply("400", "bad file name");
+        WriteFile(storage_ / "works" / folder / file, req.body);
+        return reply("0", "ok");
+    }
+    if (task == "publishWork") {
+        auto body = jsonBody();
+        if (!body) return reply("400", "body must be a JSON object");
+        const auto folder = text(*body, "folderName");
+        const auto title = text(*body, "title");
+        const auto product = text(*body, "product");
+        auto change = body->find("change");
+        auto isPublic = body->find("public");
+        if (!folder || !title || !product || change == body->end() || !change->is_array() ||
+            isPublic == body->end() || !isPublic->is_number_integer()) {
+            return reply("400", "publishWork needs folderName, title, change, public and product");
+        }
+        if (!ownedFolder(*folder)) return reply("404", "no such folder");
+        for (const auto& entry : *change) {
+            if (!entry.is_string() || !SafeName(entry.get<std::string>()) ||
+                !fs::exists(storage_ / "works" / *folder / entry.get<std::string>())) {
+                return reply("404", "change lists a file that was not uploaded");
+            }
+        }
+        Json work;
+        work["title"] = *title;
+        work["product"] = *product;
+        work["public"] = *isPublic;
+        work["files"] = *change;
+        WriteFile(storage_ / "works" / *folder / "work.json", work.dump());
+        Json data;
+        data["url"] = BaseUrl() + "/works/" + *folder;
+        return reply("0", "ok", data);
+    }
+    // qrLog
+    auto body = jsonBody();
+    if (!body || !text(*body, "productNO") || !text(*body, "activityID") || !text(*body, "cardNO")) {
+        return reply("400", "qrLog needs productNO, activityID and cardNO");
+    }
+    return reply("0", "ok");
+}
+
+CloudServer::Answer CloudServer::CardEndpoint(const RecordedRequest& req) {
+    auto refuse = [](const std::string& why) {
+        Json body;
+        body["error"] = 1;
+        body["msg"] = why;
+        return Answer{200, body.dump()};
+    };
+    const RecordedPart* languages = FindPart(req, "Languages");
+    const RecordedPart* image = FindPart(req, "Card_Img");
+    if (languages == nullptr || languages->content.empty()) return refuse("Languages missing");
+    if (image == nullptr || image->fileName.empty() || image->content.empty()) return refuse("Card_Img missing");
+    const RecordedPart* audio = FindPart(req, "Card_Audio");
+
+    const std::string id = NewName(storage_ / "cards", "card-");
+    const fs::path folder = storage_ / "cards" / id;
+    Json card;
+    for (const char* name : {"To_User", "From_User", "Count_Text"}) {
+        const RecordedPart* part = FindPart(req, name);
+        card[name] = part != nullptr ? part->content : std::string();
+    }
+    card["Languages"] = languages->content;
+    card["audio"] = audio != nullptr;
+    WriteFile(folder / "image.jpg", image->content);
+    if (audio != nullptr) WriteFile(folder / "audio.mp3", audio->content);
+    WriteFile(folder / "card.json", card.dump());
+
+    Json body;
+    body["error"] = 0;
+    // The address without its scheme, as the card protocol has it.
+    body["url"] = BaseUrl().substr(std::string("http://").size()) + "/cards/" + id;
+    return Answer{200, body.dump()};
+}
+
+CloudServer::Answer CloudServer::Echo(const RecordedRequest& req) {
+    Answer answer{200, req.body, "application/octet-stream"};
+    if (const auto type = req.Header("Content-Type")) answer.contentType = *type;
+    answer.headers.emplace_back("X-Echo-Method", req.method);
+    return answer;
+}
+
+CloudServer::Answer CloudServer::StatusEndpoint(const RecordedRequest& req) {
+    const int status = std::stoi(req.matches.at(1));
+    return Answer{status, "status " + std::to_string(status), "text/plain"};
+}
+
+CloudServer::Answer CloudServer::WorkPage(const RecordedRequest& req) {
+    const std::string folder = req.matches.at(1);
+    std::ifstream in(storage_ / "works" / folder / "work.json", std::ios::binary);
+    if (!in) return Answer{404, "no such work", "text/plain"};
+    const Json work = Json::parse(in, nullptr, false);
+    if (work.is_discarded()) return Answer{500, "unreadable work", "text/plain"};
+    std::string html = "<!doctype html><title>" + HtmlEscape(work.value("title", "")) + "</title><ul>";
+    for (const auto& file : work.value("files", Json::array())) html += "<li>" + HtmlEscape(file.get<std::string>());
+    html += "</ul>";
+    return Answer{200, html, "text/html; charset=utf-8"};
+}
+
+CloudServer::Answer CloudServer::CardPage(const RecordedRequest& req) {
+    std::ifstream in(storage_ / "cards" / req.matches.at(1) / "card.json", std::ios::binary);
+    if (!in) return Answer{404, "no such card", "text/plain"};
+    const Json card = Json::parse(in, nullptr, false);
+    if (card.is_discarded()) return Answer{500, "unreadable card", "text/plain"};
+    return Answer{200,
+                  "<!doctype html><p>" + HtmlEscape(card.value("From_User", "")) + " &rarr; " +
+                      HtmlEscape(card.value("To_User", "")) + "<p>" + HtmlEscape(card.value("Count_Text", "")),
+                  "text/html; charset=utf-8"};
+}
+
+void CloudServer::Control(const httplib::Request& req, httplib::Response& res, const std::string& body) {
+    if (req.method == "GET") {
+        Json list = Json::array();
+        for (const auto& r : Requests()) {
+            Json entry;
+            entry["route"] = r.route;
+            entry["method"] = r.method;
+            entry["target"] = r.target;
+            Json headers = Json::array();
+            for (const auto& [name, value] : r.headers) headers.push_back(Json::array({name, value}));
+            entry["headers"] = headers;
+            entry["body"] = r.body;  // text view; binary bodies show replacement characters
+            Json parts = Json::array();
+            for (const auto& p : r.parts) {
+                parts.push_back(Json{{"name", p.name}, {"fileName", p.fileName}, {"contentType", p.contentType},
+                                     {"size", p.content.size()}});
+            }
+            entry["parts"] = parts;
+            list.push_back(entry);
+        }
+        res.set_content(list.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+        return;
+    }
+    const std::string action = req.matches.size() > 1 ? req.matches[1].str() : std::string();
+    if (action == "clear") {
+        ClearFaults();
+        ClearRequests();
+    } else if (action == "release") {
+        ReleaseHeld();
+    } else {
+        const Json spec = Json::parse(body, nullptr, false);
+        if (spec.is_discarded() || !spec.is_object() || !spec.contains("route")) {
+            res.status = 400;
+            res.set_content("a fault is a JSON object with at least \"route\"", "text/plain");
+            return;
+        }
+        Fault fault;
+        fault.route = spec.value("route", "");
+        fault.nth = spec.value("nth", 0);
+        fault.count = spec.value("count", -1);
+        fault.status = spec.value("status", 0);
+        if (spec.contains("body") && spec["body"].is_string()) fault.body = spec["body"].get<std::string>();
+        fault.delayMs = spec.value("delayMs", 0);
+        fault.hold = spec.value("hold", false);
+        fault.drop = spec.value("drop", false);
+        AddFault(std::move(fault));
+    }
+    res.set_content("ok", "text/plain");
+}
+
+}  // namespace cloudserver

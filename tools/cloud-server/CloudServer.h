@@ -1,0 +1,161 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace cloudserver {
+
+// One part of a multipart request as the server parsed it.
+struct RecordedPart {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+};
+
+// A request as it reached the server.
+struct RecordedRequest {
+    std::string route;   // "token", "autoLogin", "getUser", "createFolder", "updateFile", "publishWork",
+                         // "logout", "qrLog", "card", "echo", "status", or "" for anything else
+    std::string method;
+    std::string target;  // path and query exactly as sent
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;  // as sent, sorted by name
+    std::string body;    // raw body (empty for multipart requests: see parts)
+    std::vector<RecordedPart> parts;
+    std::multimap<std::string, std::string> params;  // query parameters, decoded
+    std::vector<std::string> matches;                // the route pattern's groups
+
+    std::optional<std::string> Header(const std::string& name) const;
+};
+
+// A deviation from the normal answer for requests of one route.
+struct Fault {
+    std::string route;  // a route name as in RecordedRequest, or "*" for every route
+    int nth = 0;        // only the nth matching request after the fault was added (1-based); 0: every one
+    int count = -1;     // how many requests it applies to at most; -1: no limit
+    int status = 0;     // answer with this status instead of handling the request (0: handle it)
+    std::optional<std::string> body;  // answer with this body instead of handling the request
+    int delayMs = 0;    // wait this long before answering
+    bool hold = false;  // wait until ReleaseHeld() or Stop() before answering
+    bool drop = false;  // cut the connection in the middle of the answer
+};
+
+struct User {
+    std::string password;
+    std::string nickname;
+    std::string level;
+    std::string serial;
+    std::string expiration;
+};
+
+struct Options {
+    std::string host = "127.0.0.1";  // a loopback address; anything else is refused
+    int port = 0;                    // 0: any free port
+    std::filesystem::path storage;   // uploaded works and cards; empty: a fresh temporary folder
+    std::map<std::string, std::string> clients;  // OAuth client id -> client secret
+    std::map<std::string, User> users;           // account -> user
+};
+
+// The cloud service on a loopback port: OAuth 2.0 password-grant tokens with HTTP Basic client
+// authentication, the app API with Bearer tokens and the "err"/"msg"/"data" envelope, and the
+// greeting-card form. It records every request and can be told to misbehave. Also serves
+// "/echo" (answers the request body) and "/status/<code>" for tests of the HTTP layer.
+class CloudServer {
+public:
+    explicit CloudServer(Options options);
+    ~CloudServer();
+    CloudServer(const CloudServer&) = delete;
+    CloudServer& operator=(const CloudServer&) = delete;
+
+    // Binds and starts serving on a background thread; throws std::runtime_error when it cannot.
+    void Start();
+    void Stop();
+
+    int Port() const { return port_; }
+    std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
+    const std::filesystem::path& Storage() const { return storage_; }
+
+    void AddFault(Fault fault);
+    void ClearFaults();
+    void ReleaseHeld();
+    int HeldCount() const;  // requests waiting in a hold right now
+
+    std::vector<RecordedRequest> Requests() const;
+    std::vector<RecordedRequest> Requests(const std::string& route) const;
+    void ClearRequests();
+
+    // Tokens issued and still valid.
+    std::set<std::string> AccessTokens() const;
+
+private:
+    struct FaultState {
+        Fault fault;
+        int seen = 0;
+        int applied = 0;
+    };
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+
+    void Routes();
+    void Serve(RecordedRequest rec, const httplib::Request& req, httplib::Response& res,
+               Answer (CloudServer::*handler)(const RecordedRequest&));
+    std::optional<Fault> MatchFault(const std::string& route);
+    bool Wait(int delayMs, bool hold);
+
+    Answer TokenEndpoint(const RecordedRequest& req);
+    Answer AppApi(const RecordedRequest& req);
+    Answer CardEndpoint(const RecordedRequest& req);
+    Answer Echo(const RecordedRequest& req);
+    Answer StatusEndpoint(const RecordedRequest& req);
+    Answer WorkPage(const RecordedRequest& req);
+    Answer CardPage(const RecordedRequest& req);
+    void Control(const httplib::Request& req, httplib::Response& res, const std::string& body);
+
+    std::optional<std::string> Account(const RecordedRequest& req) const;  // of a valid Bearer token
+    std::string NewToken();
+    std::string NewName(const std::filesystem::path& parent, const std::string& prefix);
+
+    Options options_;
+    std::filesystem::path storage_;
+    bool ownsStorage_ = false;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::uint64_t releases_ = 0;
+    int held_ = 0;
+    std::vector<FaultState> faults_;
+    std::vector<RecordedRequest> requests_;
+    std::map<std::string, std::string> tokens_;  // access token -> account
+    std::map<std::string, std::string> folders_; // folder name -> account
+    std::map<std::string, int> counters_;
+};
+
+// Reads a URL-encoded form body ('+' is a blank, %XX a byte); fields keep their order.
+std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& body);
+
+}  // namespace cloudserver
