@@ -32,7 +32,7 @@ using HookId = std::uint64_t;
 // a hook removed during a phase does not run again, even later in the same phase.
 // An exception escaping a hook is logged and the frame goes on.
 class FrameLoop {
-public:
+  public:
     static FrameLoop& Get();
 
     HookId Add(Phase phase, std::function<void()> hook, int order = 0);
@@ -53,8 +53,11 @@ public:
     // Hooks registered through `OnReset` are told first, so modules can drop their own state.
     void Reset();
     HookId OnReset(std::function<void()> handler);
+    // Changes on every Reset, once the hooks are dropped: modules that add their hooks lazily
+    // compare it to know when to add them again.
+    std::uint64_t Generation() const { return generation_; }
 
-private:
+  private:
     FrameLoop();
 
     struct Hook {
@@ -70,6 +73,7 @@ private:
     std::vector<Hook> hooks_[static_cast<int>(Phase::Count)];
     std::vector<std::pair<HookId, std::function<void()>>> resetHandlers_;
     HookId nextId_ = 1;
+    std::uint64_t generation_ = 0;
     bool inFrame_ = false;
     Phase currentPhase_ = Phase::Posted;
     std::thread::id mainThread_;
