@@ -1,0 +1,167 @@
+#include "platform/media/Microphone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/engine/FrameLoop.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+namespace platform::media {
+namespace {
+
+using engine::FrameLoop;
+using engine::Log;
+using engine::Time;
+
+struct Capture {
+    std::shared_ptr<AudioClip> clip;
+    bool loop = false;
+    int frequency = 0;
+    double startTime = 0.0;
+    std::int64_t written = 0;  // sample frames captured since Start
+};
+
+struct State {
+    std::vector<std::string> devices;
+    int channels = 1;
+    Microphone::SampleSource source;         // empty: silence (or clipSource)
+    std::shared_ptr<AudioClip> clipSource;   // played from its start at every capture
+    std::map<std::string, Capture> captures;
+    engine::HookId hook = 0;
+};
+
+State& Get() {
+    static State state;
+    static const bool hooked = [] {
+        FrameLoop::Get().OnReset([] { state = State{}; });
+        return true;
+    }();
+    (void)hooked;
+    return state;
+}
+
+float Sample(const State& state, std::int64_t frame, int frequency, int channel) {
+    if (state.source) return state.source(frame, channel);
+    const AudioClip* clip = state.clipSource.get();
+    if (!clip) return 0.0f;
+    // The nearest frame of the clip at the capture's rate.
+    const auto at = static_cast<std::int64_t>(std::llround(static_cast<double>(frame) * clip->Frequency() / frequency));
+    if (at >= clip->Samples()) return 0.0f;
+    return clip->Data()[static_cast<std::size_t>(at) * clip->Channels() + channel];
+}
+
+void Advance() {
+    State& state = Get();
+    const double now = Time::RealtimeSinceStartup();
+    for (auto it = state.captures.begin(); it != state.captures.end();) {
+        Capture& c = it->second;
+        const auto target = static_cast<std::int64_t>(std::llround((now - c.startTime) * c.frequency));
+        const std::int64_t length = c.clip->Samples();
+        const int channels = c.clip->Channels();
+        std::vector<float> frame(static_cast<std::size_t>(channels));
+        bool full = false;
+        for (; c.written < target; ++c.written) {
+            if (!c.loop && c.written >= length) {
+                full = true;
+                break;
+            }
+            for (int ch = 0; ch < channels; ++ch) frame[ch] = Sample(state, c.written, c.frequency, ch);
+            c.clip->SetData(frame, static_cast<int>(c.written % length));
+        }
+        if (full || (!c.loop && c.written >= length)) {
+            it = state.captures.erase(it);  // a full buffer ends a capture that does not loop
+        } else {
+            ++it;
+        }
+    }
+    if (state.captures.empty() && state.hook) {
+        FrameLoop::Get().Remove(state.hook);
+        state.hook = 0;
+    }
+}
+
+const std::string* Resolve(const State& state, const std::string& deviceName) {
+    if (deviceName.empty()) return state.devices.empty() ? nullptr : &state.devices.front();
+    auto it = std::find(state.devices.begin(), state.devices.end(), deviceName);
+    return it == state.devices.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::vector<std::string> Microphone::Devices() { return Get().devices; }
+
+std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool loop, int lengthSec, int frequency) {
+    State& state = Get();
+    const std::string* device = Resolve(state, deviceName);
+    if (!device) {
+        Log::Error(state.devices.empty() ? std::string("Microphone: no microphone device")
+                                         : "Microphone: unknown device '" + deviceName + "'");
+        return nullptr;
+    }
+    if (lengthSec <= 0 || frequency <= 0) {
+        Log::Error("Microphone: length " + std::to_string(lengthSec) + " s and frequency " +
+                   std::to_string(frequency) + " Hz must be positive");
+        return nullptr;
+    }
+    Capture capture;
+    capture.clip = AudioClip::Create("Microphone", lengthSec * frequency, state.channels, frequency);
+    capture.loop = loop;
+    capture.frequency = frequency;
+    capture.startTime = Time::RealtimeSinceStartup();
+    auto clip = capture.clip;
+    state.captures[*device] = std::move(capture);
+    if (!state.hook) state.hook = FrameLoop::Get().Add(engine::Phase::Input, [] { Advance(); }, -100);
+    return clip;
+}
+
+void Microphone::End(const std::string& deviceName) {
+    State& state = Get();
+    if (const std::string* device = Resolve(state, deviceName)) state.captures.erase(*device);
+}
+
+bool Microphone::IsRecording(const std::string& deviceName) {
+    State& state = Get();
+    const std::string* device = Resolve(state, deviceName);
+    return device && state.captures.count(*device) > 0;
+}
+
+int Microphone::GetPosition(const std::string& deviceName) {
+    State& state = Get();
+    const std::string* device = Resolve(state, deviceName);
+    if (!device) return 0;
+    auto it = state.captures.find(*device);
+    if (it == state.captures.end()) return 0;
+    return static_cast<int>(it->second.written % it->second.clip->Samples());
+}
+
+void Microphone::SetTestSource(std::shared_ptr<AudioClip> clip, std::string deviceName) {
+    if (!clip) {
+        SetTestDevices({});
+        return;
+    }
+    State& state = Get();
+    state.devices = {std::move(deviceName)};
+    state.channels = clip->Channels();
+    state.source = nullptr;
+    state.clipSource = std::move(clip);
+}
+
+void Microphone::SetTestSource(SampleSource source, int channels, std::string deviceName) {
+    State& state = Get();
+    state.devices = {std::move(deviceName)};
+    state.channels = std::max(1, channels);
+    state.source = std::move(source);
+    state.clipSource = nullptr;
+}
+
+void Microphone::SetTestDevices(std::vector<std::string> deviceNames, int channels) {
+    State& state = Get();
+    state.devices = std::move(deviceNames);
+    state.channels = std::max(1, channels);
+    state.source = nullptr;
+    state.clipSource = nullptr;
+}
+
+}  // namespace platform::media
