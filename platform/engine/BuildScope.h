@@ -6,7 +6,7 @@ namespace platform::engine {
 // outermost scope ends, so that a builder can finish a whole tree and set every field first,
 // as a scene made in an editor would arrive. Scene loads and Instantiate open one themselves.
 class BuildScope {
-  public:
+public:
     BuildScope();
     ~BuildScope();
     BuildScope(const BuildScope&) = delete;

@@ -28,7 +28,7 @@ class World;
 // Inside a subclass the member functions GameObject() and Transform() hide the class names:
 // write engine::GameObject / engine::Transform (or auto) for the types there.
 class Component : public Object {
-  public:
+public:
     ~Component() override;
 
     engine::GameObject* GameObject() const { return gameObject_; }
@@ -50,7 +50,7 @@ class Component : public Object {
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
 
-  protected:
+protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -67,7 +67,7 @@ class Component : public Object {
     // Behaviours can be switched off; other components always count as enabled.
     bool enabled_ = true;
 
-  private:
+private:
     friend class World;
     friend class engine::GameObject;
 

@@ -28,8 +28,8 @@ HookId FrameLoop::Add(Phase phase, std::function<void()> hook, int order) {
     auto& list = hooks_[static_cast<int>(phase)];
     const HookId id = nextId_++;
     // Keep the list sorted by order, stable for equal orders.
-    auto at =
-        std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& h) { return o < h.order; });
+    auto at = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const Hook& h) { return o < h.order; });
     list.insert(at, Hook{id, order, std::move(hook)});
     return id;
 }
@@ -40,9 +40,8 @@ void FrameLoop::Remove(HookId id) noexcept {
             if (hook.id == id) {
                 hook.removed = true;
                 if (!inFrame_) {
-                    list.erase(
-                        std::remove_if(list.begin(), list.end(), [](const Hook& h) { return h.removed; }),
-                        list.end());
+                    list.erase(std::remove_if(list.begin(), list.end(), [](const Hook& h) { return h.removed; }),
+                               list.end());
                 }
                 return;
             }

@@ -32,7 +32,7 @@ using HookId = std::uint64_t;
 // a hook removed during a phase does not run again, even later in the same phase.
 // An exception escaping a hook is logged and the frame goes on.
 class FrameLoop {
-  public:
+public:
     static FrameLoop& Get();
 
     HookId Add(Phase phase, std::function<void()> hook, int order = 0);
@@ -57,7 +57,7 @@ class FrameLoop {
     // compare it to know when to add them again.
     std::uint64_t Generation() const { return generation_; }
 
-  private:
+private:
     FrameLoop();
 
     struct Hook {

@@ -18,7 +18,7 @@ class Scene;
 // A node of a scene: a name, a tag, a layer, an active flag, a Transform and components.
 // Made by Create (owned by its parent, or as a root by its scene) and ended by Object::Destroy.
 class GameObject final : public Object {
-  public:
+public:
     static constexpr const char* kDefaultName = "New Game Object";
     static constexpr const char* kUntagged = "Untagged";
     static constexpr int kLayerCount = 32;
@@ -71,7 +71,7 @@ class GameObject final : public Object {
     // Every active object of the loaded scenes, depth-first (includeInactive: all live ones).
     static std::vector<GameObject*> AllObjects(bool includeInactive = false);
 
-  private:
+private:
     friend class World;
     friend class engine::Transform;
 

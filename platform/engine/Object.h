@@ -11,20 +11,20 @@ class Handle;
 
 // Observes whether an Object is still alive. Outlives the object safely.
 class AliveToken {
-  public:
+public:
     AliveToken() = default;
     explicit AliveToken(std::shared_ptr<const bool> alive) : alive_(std::move(alive)) {}
     bool Alive() const { return alive_ && *alive_; }
     explicit operator bool() const { return Alive(); }
 
-  private:
+private:
     std::shared_ptr<const bool> alive_;
 };
 
 // Base of scene objects, components and other engine-owned things that others refer to
 // without owning. It is marked destroyed before its memory goes, so handles test false first.
 class Object {
-  public:
+public:
     Object() = default;
     explicit Object(std::string name) : name_(std::move(name)) {}
     Object(const Object&) = delete;
@@ -53,11 +53,11 @@ class Object {
         Destroy(handle.Get(), delaySeconds);
     }
 
-  protected:
+protected:
     // Called by the engine when destruction begins; the object answers false from then on.
     void MarkDestroyed() { *alive_ = false; }
 
-  private:
+private:
     std::string name_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -65,7 +65,7 @@ class Object {
 // A non-owning handle that tests false once its object is destroyed.
 template <class T>
 class Handle {
-  public:
+public:
     Handle() = default;
     Handle(std::nullptr_t) {}                                                             // NOLINT
     Handle(T* object) : ptr_(object), token_(object ? object->Token() : AliveToken()) {}  // NOLINT
@@ -82,7 +82,7 @@ class Handle {
     friend bool operator==(const Handle& a, const Handle& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Handle& a, const T* b) { return a.Get() == b; }
 
-  private:
+private:
     T* ptr_ = nullptr;
     AliveToken token_;
 };

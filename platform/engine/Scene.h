@@ -13,7 +13,7 @@ class GameObject;
 // A loaded scene: the owner of its root objects. Made and ended by SceneManager; a pointer to
 // one is valid while it is loaded (hold a Handle<Scene> to find out).
 class Scene final : public Object {
-  public:
+public:
     ~Scene() override;
 
     bool IsLoaded() const { return loaded_; }
@@ -23,7 +23,7 @@ class Scene final : public Object {
     std::vector<GameObject*> GetRootGameObjects() const;
     int RootCount() const { return static_cast<int>(GetRootGameObjects().size()); }
 
-  private:
+private:
     friend class World;
     friend class SceneManager;
     friend class Transform;

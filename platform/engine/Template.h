@@ -14,7 +14,7 @@ namespace platform::engine {
 // The builder makes one root with GameObject::Create (no parent) and returns it; its local
 // placement is the template's placement.
 class Template {
-  public:
+public:
     using Builder = std::function<GameObject*()>;
 
     Template() = default;
@@ -34,7 +34,7 @@ class Template {
     GameObject* Instantiate(glm::vec3 position, glm::quat rotation,
                             engine::Transform* parent = nullptr) const;
 
-  private:
+private:
     GameObject* Build() const;
 
     std::string name_;

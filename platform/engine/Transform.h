@@ -19,7 +19,7 @@ enum class Space { Self, World };
 // A parent owns its children; a root is owned by its scene. Euler angles are in degrees and
 // applied Z, then X, then Y; forward is +Z, up +Y, right +X.
 class Transform : public Component {
-  public:
+public:
     Transform();
     ~Transform() override;
 
@@ -88,7 +88,7 @@ class Transform : public Component {
     static glm::quat EulerToQuaternion(glm::vec3 degrees);
     static glm::vec3 QuaternionToEuler(glm::quat rotation);
 
-  private:
+private:
     friend class World;
     friend class engine::GameObject;
 

@@ -18,7 +18,7 @@ class Scene;
 // components in creation order, the frame hooks that start and update them, and the objects
 // waiting to be freed. Not for use outside platform/engine.
 class World {
-  public:
+public:
     static World& Get();
 
     // --- scenes
@@ -58,7 +58,7 @@ class World {
     void BroadcastPause(bool paused);
     void BroadcastQuit();
 
-  private:
+private:
     World();
     void EnsureHooks();
     void Reset();

@@ -16,12 +16,12 @@ using platform::engine::Template;
 using platform::engine::Transform;
 
 class Marker : public Behaviour {
-  public:
+public:
     explicit Marker(std::string label = "") : label(std::move(label)) {}
     std::string label;
 };
 class SpecialMarker : public Marker {
-  public:
+public:
     using Marker::Marker;
 };
 class Other : public Behaviour {};
@@ -112,10 +112,10 @@ TEST_F(GameObjectTest, FindByNamePathTagAndTypeSeesActiveObjectsOnly) {
 
 // A template with a child and a recorder of where its Awake saw itself.
 class PlacementProbe : public Behaviour {
-  public:
+public:
     platform::engine::Transform* parentAtAwake = nullptr;
 
-  protected:
+protected:
     void Awake() override { parentAtAwake = Transform()->Parent(); }
 };
 

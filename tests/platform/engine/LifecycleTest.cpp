@@ -24,11 +24,11 @@ using Events = std::vector<std::string>;
 
 // Writes "<label>:<hook>" for every hook it gets; an optional action runs inside one hook.
 class Recorder : public Behaviour {
-  public:
+public:
     Recorder(Events* events, std::string label) : events_(events), label_(std::move(label)) {}
     std::function<void()> onStart, onUpdate, onAwake;
 
-  protected:
+protected:
     void Awake() override {
         Note("Awake");
         if (onAwake) onAwake();
@@ -46,7 +46,7 @@ class Recorder : public Behaviour {
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
 
-  private:
+private:
     void Note(const char* hook) { events_->push_back(label_ + ":" + hook); }
     Events* events_;
     std::string label_;
@@ -54,16 +54,16 @@ class Recorder : public Behaviour {
 
 // Tells when its memory goes.
 class FreeProbe : public Behaviour {
-  public:
+public:
     explicit FreeProbe(bool* freed) : freed_(freed) {}
     ~FreeProbe() override { *freed_ = true; }
 
-  private:
+private:
     bool* freed_;
 };
 
 class LifecycleTest : public testsupport::FrameTest {
-  protected:
+protected:
     Events events;
 };
 

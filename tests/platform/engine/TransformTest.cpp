@@ -177,7 +177,7 @@ TEST_F(TransformTest, LookAtPointsForwardAtTheTargetWithUpKeptUp) {
 
 // A transform with fields of its own, as UI layout needs.
 class WideTransform : public Transform {
-  public:
+public:
     int width = 7;
 };
 
