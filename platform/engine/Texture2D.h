@@ -58,9 +58,6 @@ public:
 
     Color32 GetTexel(int x, int y) const override;
 
-    // Marks the texture destroyed: handles and liveness checks see it as gone.
-    void Destroy() { MarkDestroyed(); }
-
 private:
     void Put(std::size_t index, Color32 c);
 

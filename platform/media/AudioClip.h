@@ -35,9 +35,6 @@ public:
     // The whole interleaved buffer (Samples() x Channels() values).
     std::span<const float> Data() const { return data_; }
 
-    // Marks the clip destroyed: it then counts as no clip (its data stays readable for holders).
-    void Destroy() { MarkDestroyed(); }
-
     // "name (AudioClip)", the form log lines use.
     std::string ToString() const;
 

@@ -23,7 +23,7 @@ TEST(AudioClipTest, DataIsReadAndWrittenFromASampleFrameOffsetWrappingAtTheEnd) 
 TEST(AudioClipTest, ADestroyedClipCountsAsNoneAndRefusesAccess) {
     auto clip = AudioClip::Create("gone", 10, 1, 44100);
     EXPECT_EQ(clip->ToString(), "gone (AudioClip)");
-    clip->Destroy();
+    platform::engine::Object::Destroy(clip.get());  // assets are only marked; holders keep the memory
     EXPECT_FALSE(clip->IsAlive());
     std::vector<float> out(2);
     EXPECT_FALSE(clip->GetData(out, 0));
