@@ -19,7 +19,7 @@ struct IsUniquePtr<std::unique_ptr<U, D>> : std::true_type {};
 // The step of a binding statement that knows the concrete type and chooses its source.
 template <class T>
 class ConcreteBinder {
-  public:
+public:
     explicit ConcreteBinder(detail::Binding& binding) : binding_(&binding) {}
 
     ConcreteBinder& WithId(std::string id) {
@@ -90,7 +90,7 @@ class ConcreteBinder {
         return ScopeBinder(*binding_);
     }
 
-  private:
+private:
     detail::Binding* binding_;
 };
 

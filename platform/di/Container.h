@@ -44,7 +44,7 @@ class SignalBus;
 // every object whose type is IInitializable or IDisposable, in binding order, resolving their
 // dependencies recursively, then initialises them in binding order. Main thread only.
 class Container {
-  public:
+public:
     explicit Container(Container* parent = nullptr) : parent_(parent) {}
     ~Container();
     Container(const Container&) = delete;
@@ -94,7 +94,7 @@ class Container {
     bool IsBuilt() const { return built_; }
     bool IsDisposed() const { return disposed_; }
 
-  private:
+private:
     template <class T>
     friend class ConcreteBinder;
     template <class... Contracts>
@@ -187,7 +187,11 @@ T& Container::Resolve(std::string_view id) {
 
 template <class T>
 T* Container::TryResolve(std::string_view id) {
-    return static_cast<T*>(ResolveRaw(typeid(T), id, false));
+    if constexpr (std::is_same_v<std::remove_const_t<T>, Container>) {
+        return this;
+    } else {
+        return static_cast<T*>(ResolveRaw(typeid(T), id, false));
+    }
 }
 
 template <class T>

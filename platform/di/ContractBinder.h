@@ -13,7 +13,7 @@ namespace platform::di {
 // To<>(), the contract is its own concrete type.
 template <class... Contracts>
 class ContractBinder {
-  public:
+public:
     explicit ContractBinder(detail::Binding& binding) : binding_(&binding) {}
 
     template <class T>
@@ -41,7 +41,7 @@ class ContractBinder {
         return To<Contracts...>().FromMethod(std::move(make));
     }
 
-  private:
+private:
     detail::Binding* binding_;
 };
 

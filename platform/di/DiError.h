@@ -7,13 +7,13 @@ namespace platform::di {
 
 // A binding that cannot be made or resolved: missing, ambiguous, misused.
 class DiError : public std::runtime_error {
-  public:
+public:
     explicit DiError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Two objects that need each other to be constructed; the message names the whole loop.
 class CycleError : public DiError {
-  public:
+public:
     explicit CycleError(const std::string& message) : DiError(message) {}
 };
 

@@ -12,7 +12,7 @@ namespace platform::di {
 // Bind it (or a nested subclass) as a single: `c.Bind<ColorableObject::Factory>().AsSingle();`
 template <class T, class... Args>
 class Factory {
-  public:
+public:
     using Inject = Ctor<Container&>;
 
     explicit Factory(Container& container) : container_(&container) {}
@@ -21,7 +21,7 @@ class Factory {
         return container_->Instantiate<T>(std::forward<Args>(args)...);
     }
 
-  private:
+private:
     Container* container_;
 };
 

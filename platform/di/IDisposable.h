@@ -5,7 +5,7 @@ namespace platform::di {
 // Implemented by objects a context disposes when it is torn down, in binding order,
 // before any object it owns is freed.
 class IDisposable {
-  public:
+public:
     virtual ~IDisposable() = default;
     virtual void Dispose() = 0;
 };

@@ -4,7 +4,7 @@ namespace platform::di {
 
 // Implemented by objects a context initialises once it is built, in binding order.
 class IInitializable {
-  public:
+public:
     virtual ~IInitializable() = default;
     virtual void Initialize() = 0;
 };

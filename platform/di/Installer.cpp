@@ -6,13 +6,13 @@ namespace platform::di {
 namespace {
 
 class FunctionInstaller final : public Installer {
-  public:
+public:
     explicit FunctionInstaller(std::function<void(Container&)> install) : install_(std::move(install)) {}
     void InstallBindings(Container& container) override {
         if (install_) install_(container);
     }
 
-  private:
+private:
     std::function<void(Container&)> install_;
 };
 

@@ -10,7 +10,7 @@ class Container;
 // Adds a context's bindings. A context keeps its installers as long as it lives, so an
 // installer may bind its own fields (settings records, scene references) as instances.
 class Installer {
-  public:
+public:
     virtual ~Installer() = default;
     virtual void InstallBindings(Container& container) = 0;
 

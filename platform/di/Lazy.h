@@ -13,7 +13,7 @@ namespace platform::di {
 // construction loops (A needs B at once, B needs A only later). Copies share one resolution.
 template <class T>
 class Lazy {
-  public:
+public:
     Lazy() = default;
     explicit Lazy(std::function<T&()> resolve) : state_(std::make_shared<State>(State{std::move(resolve)})) {}
 
@@ -27,7 +27,7 @@ class Lazy {
 
     bool IsResolved() const { return state_ && state_->value; }
 
-  private:
+private:
     struct State {
         std::function<T&()> resolve;
         T* value = nullptr;

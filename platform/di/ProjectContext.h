@@ -13,7 +13,7 @@ namespace platform::di {
 // that needs it) from the installers given before, disposed at the end of the run.
 // `Get()` is the app's one; a frame-loop reset disposes it and leaves it fresh and unbuilt.
 class ProjectContext {
-  public:
+public:
     ProjectContext();
     ~ProjectContext();
     ProjectContext(const ProjectContext&) = delete;
@@ -34,7 +34,7 @@ class ProjectContext {
 
     Container& GetContainer() { return *container_; }
 
-  private:
+private:
     enum class State { Fresh, Built, Disposed };
 
     std::vector<std::unique_ptr<Installer>> installers_;

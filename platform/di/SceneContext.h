@@ -16,7 +16,7 @@ namespace platform::di {
 // building the project context first if nobody has; disposed when the scene unloads (its
 // presenters disposed, then everything it owns freed).
 class SceneContext {
-  public:
+public:
     explicit SceneContext(std::string name = {}, ProjectContext& project = ProjectContext::Get());
     ~SceneContext();
     SceneContext(const SceneContext&) = delete;
@@ -36,7 +36,7 @@ class SceneContext {
     // Valid while built.
     Container& GetContainer();
 
-  private:
+private:
     std::string name_;
     ProjectContext* project_;
     std::vector<std::unique_ptr<Installer>> installers_;

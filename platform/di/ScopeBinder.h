@@ -8,7 +8,7 @@ namespace platform::di {
 
 // The last step of a binding statement, once its source is chosen.
 class ScopeBinder {
-  public:
+public:
     explicit ScopeBinder(detail::Binding& binding) : binding_(&binding) {}
 
     // Every source gives one object per binding; this only reads as the statement intends.
@@ -17,7 +17,7 @@ class ScopeBinder {
     ScopeBinder& NonLazy();
     ScopeBinder& WithId(std::string id);
 
-  private:
+private:
     detail::Binding* binding_;
 };
 

@@ -24,7 +24,7 @@ class Container;
 // synchronously, in subscription order. Subscriptions a bus made on its parent's channels end
 // when the bus is destroyed. Main thread only.
 class SignalBus {
-  public:
+public:
     explicit SignalBus(SignalBus* parent = nullptr);
     ~SignalBus();
     SignalBus(const SignalBus&) = delete;
@@ -58,7 +58,7 @@ class SignalBus {
     template <class T>
     rx::Observable<T> GetStream();
 
-  private:
+private:
     struct Channel {
         virtual ~Channel() = default;
     };

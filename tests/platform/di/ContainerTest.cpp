@@ -57,13 +57,13 @@ struct CloudModel {
 
 // Records its lifecycle under its name.
 class Presenter : public di::IInitializable, public di::IDisposable {
-  public:
+public:
     explicit Presenter(std::string name) : name_(std::move(name)) { events.push_back("new " + name_); }
     ~Presenter() override { events.push_back("~" + name_); }
     void Initialize() override { events.push_back("init " + name_); }
     void Dispose() override { events.push_back("dispose " + name_); }
 
-  private:
+private:
     std::string name_;
 };
 
@@ -84,7 +84,7 @@ struct Numbered : Presenter {
 };
 
 class ContainerTest : public testsupport::FrameTest {
-  protected:
+protected:
     void SetUp() override {
         FrameTest::SetUp();
         events.clear();
@@ -275,6 +275,7 @@ TEST_F(ContainerTest, ResolveAllAndTryResolveLookUpTheParentChain) {
     EXPECT_EQ(child.TryResolve<Circle>(), &c);
     EXPECT_EQ(child.TryResolve<Square>(), nullptr);
     EXPECT_EQ(&child.Resolve<di::Container>(), &child);
+    EXPECT_EQ(child.TryResolve<di::Container>(), &child);
     EXPECT_TRUE(parent.ResolveAll<Square>().empty());
 }
 

@@ -27,11 +27,11 @@ struct ShowCountdownSignal {};
 
 // The app's presenter shape: the bus from the constructor, subscriptions released on Dispose.
 class BasePresenter : public di::IInitializable, public di::IDisposable {
-  public:
+public:
     explicit BasePresenter(di::SignalBus& signal) : Signal(signal) {}
     void Dispose() override { Disposables.Clear(); }
 
-  protected:
+protected:
     di::SignalBus& Signal;
     rx::CompositeDisposable Disposables;
 };
@@ -42,7 +42,7 @@ struct UserModel {
 
 // Project side: handles scene changes.
 class ProjectPresenter : public BasePresenter {
-  public:
+public:
     using Inject = di::Ctor<di::SignalBus&, UserModel&>;
     ProjectPresenter(di::SignalBus& s, UserModel&) : BasePresenter(s) {}
     void Initialize() override {
@@ -60,7 +60,7 @@ class ProjectPresenter : public BasePresenter {
 
 // Scene side: two presenters talking over a scene signal and the project one.
 class RecordPresenter : public BasePresenter {
-  public:
+public:
     using Inject = di::Ctor<di::SignalBus&, UserModel&>;
     RecordPresenter(di::SignalBus& s, UserModel& u) : BasePresenter(s), user(&u) {}
     void Initialize() override {
@@ -80,7 +80,7 @@ class RecordPresenter : public BasePresenter {
 };
 
 class ControllerPresenter : public BasePresenter {
-  public:
+public:
     using Inject = di::Ctor<di::SignalBus&>;
     explicit ControllerPresenter(di::SignalBus& s) : BasePresenter(s) {}
     void Initialize() override {
@@ -93,7 +93,7 @@ class ControllerPresenter : public BasePresenter {
 };
 
 class ProjectInstaller : public di::Installer {
-  public:
+public:
     void InstallBindings(di::Container& c) override {
         di::SignalBus::Install(c);
         c.DeclareSignal<ChangeSceneSignal>();
@@ -111,7 +111,7 @@ void RecordScene(di::SceneContext& scene) {
 }
 
 class ContextTest : public testsupport::FrameTest {
-  protected:
+protected:
     void SetUp() override {
         FrameTest::SetUp();
         events.clear();

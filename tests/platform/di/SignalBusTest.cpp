@@ -25,7 +25,7 @@ struct Focus {
 struct Countdown {};
 
 class SignalBusTest : public testsupport::FrameTest {
-  protected:
+protected:
     std::vector<std::string> got;
 };
 
@@ -95,7 +95,7 @@ TEST_F(SignalBusTest, HandlersMayUnsubscribeAndSubscribeWhileASignalIsDelivered)
 
 // A scene's bus over the project's.
 class ChildBusTest : public SignalBusTest {
-  protected:
+protected:
     void SetUp() override {
         SignalBusTest::SetUp();
         project.DeclareSignal<ChangeScene>();
