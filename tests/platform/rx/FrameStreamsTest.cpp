@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/FrameLoop.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/rx/FrameStreams.h"
 #include "platform/rx/Operators.h"
@@ -166,6 +167,36 @@ TEST_F(FrameStreamsTest, TapBurstsFromAPerFrameCheckAreJudgedAfterTheirPause) {
     EXPECT_EQ(buffered.Values(), bursts);
     EXPECT_EQ(quiet.Values(), bursts);
     EXPECT_EQ(*judged, (std::vector<std::int64_t>{70, 130}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameStreamsTest, ALoopResetDropsEveryStreamsWorkAndLaterStreamsStillRun) {
+    int stale = 0;
+    rx::Subject<int> clicks;
+    platform::engine::Object panel("Panel");
+    // Chains left running, whose clean-up reaches other frame work as they go.
+    (rx::EveryUpdate() | rx::Buffer(rx::Interval(0.1))).Subscribe([&](const std::vector<rx::Unit>&) {
+        ++stale;
+    });
+    (rx::EveryLateUpdate() | rx::TakeWhileAlive(panel) | rx::BufferUntilQuiet(1.0)).Subscribe([&] {
+        ++stale;
+    });
+    (clicks | rx::Throttle(0.2)).Subscribe([&] { ++stale; });
+    Frames(5);
+    clicks.OnNext(1);
+    const int before = stale;
+
+    FrameLoop::Get().Reset();
+    Frames(60);
+    EXPECT_EQ(stale, before);
+
+    rxtest::Recorder<std::int64_t> fresh;
+    fresh.Watch(rx::Interval(0.5) | rx::Take(2));
+    Seconds(1);
+    EXPECT_EQ(fresh.Values(), (std::vector<std::int64_t>{0, 1}));
 }
 
 }  // namespace
