@@ -126,6 +126,10 @@ Scene* World::AddScene(std::string name) {
     return scenes_.back().get();
 }
 
+void World::MarkLoaded(Scene& scene) {
+    scene.loaded_ = true;
+}
+
 void World::AddRoot(Scene& scene, std::unique_ptr<GameObject> root) {
     GameObject& object = *root;
     object.scene_ = &scene;

@@ -29,6 +29,7 @@ public:
     Scene* SceneForNewRoot();  // the scene being built, else the active one
     const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
     Scene* AddScene(std::string name);
+    void MarkLoaded(Scene& scene);
     Scene* BuildingScene() const { return building_; }
     void SetBuildingScene(Scene* scene) { building_ = scene; }
     // Unload steps: disable hooks of every object, then (after the caller's handlers) destroy

@@ -9,10 +9,13 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "tests/platform/engine/Recorder.h"
 #include "tests/support/FrameDriver.h"
 
 namespace {
 
+using enginetest::Events;
+using enginetest::Recorder;
 using platform::engine::Behaviour;
 using platform::engine::BuildScope;
 using platform::engine::FrameLoop;
@@ -20,37 +23,6 @@ using platform::engine::GameObject;
 using platform::engine::Handle;
 using platform::engine::Object;
 using platform::engine::Phase;
-using Events = std::vector<std::string>;
-
-// Writes "<label>:<hook>" for every hook it gets; an optional action runs inside one hook.
-class Recorder : public Behaviour {
-public:
-    Recorder(Events* events, std::string label) : events_(events), label_(std::move(label)) {}
-    std::function<void()> onStart, onUpdate, onAwake;
-
-protected:
-    void Awake() override {
-        Note("Awake");
-        if (onAwake) onAwake();
-    }
-    void OnEnable() override { Note("OnEnable"); }
-    void Start() override {
-        Note("Start");
-        if (onStart) onStart();
-    }
-    void Update() override {
-        Note("Update");
-        if (onUpdate) onUpdate();
-    }
-    void LateUpdate() override { Note("LateUpdate"); }
-    void OnDisable() override { Note("OnDisable"); }
-    void OnDestroy() override { Note("OnDestroy"); }
-
-private:
-    void Note(const char* hook) { events_->push_back(label_ + ":" + hook); }
-    Events* events_;
-    std::string label_;
-};
 
 // Tells when its memory goes.
 class FreeProbe : public Behaviour {
