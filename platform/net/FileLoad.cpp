@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/TaskCompletionSource.h"
 #include "platform/async/ThreadPool.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -113,6 +114,22 @@ void FileLoad::LoadAudioClip(const std::string& url, AudioType type, ClipCallbac
                                           : media::Mp3Decoder::Decode(*bytes, name, &error);
         },
         std::move(done));
+}
+
+async::Task<std::shared_ptr<engine::Texture2D>> FileLoad::LoadTextureAsync(const std::string& url) {
+    async::TaskCompletionSource<std::shared_ptr<engine::Texture2D>> source;
+    LoadTexture(url, [source](std::shared_ptr<engine::Texture2D> texture) mutable {
+        source.TrySetResult(std::move(texture));
+    });
+    return source.Task();
+}
+
+async::Task<std::shared_ptr<media::AudioClip>> FileLoad::LoadAudioClipAsync(const std::string& url, AudioType type) {
+    async::TaskCompletionSource<std::shared_ptr<media::AudioClip>> source;
+    LoadAudioClip(url, type, [source](std::shared_ptr<media::AudioClip> clip) mutable {
+        source.TrySetResult(std::move(clip));
+    });
+    return source.Task();
 }
 
 }  // namespace platform::net

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/async/Task.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/media/AudioClip.h"
 
@@ -27,6 +28,11 @@ public:
     // MPEG or WAV as asked (Unknown: told apart by content); the clip has the file's name without
     // its extension.
     static void LoadAudioClip(const std::string& url, AudioType type, ClipCallback done);
+
+    // The same as tasks that complete with the texture or clip, or null. A loop reset abandons them.
+    static async::Task<std::shared_ptr<engine::Texture2D>> LoadTextureAsync(const std::string& url);
+    static async::Task<std::shared_ptr<media::AudioClip>> LoadAudioClipAsync(const std::string& url,
+                                                                            AudioType type);
 
     // The path of a "file://" URL (the rest of the URL as it is); nothing for other URLs.
     static std::optional<std::filesystem::path> PathOf(const std::string& url);

@@ -139,6 +139,18 @@ TEST_F(FileLoadTest, ALoadStartedBeforeALoopResetIsNotDelivered) {
     EXPECT_FALSE(called);
 }
 
+TEST_F(FileLoadTest, TaskFormsCompleteWithTheLoadedAssetOrNull) {
+    auto texture = FileLoad::LoadTextureAsync(FileLoad::UrlOf(Write("page-1.png", Picture(false))));
+    auto clip = FileLoad::LoadAudioClipAsync(FileLoad::UrlOf(dir_ / "none.mp3"), AudioType::MPEG);
+    EXPECT_FALSE(texture.IsCompleted());
+    Finish();
+    ASSERT_TRUE(texture.IsCompletedSuccessfully());
+    ASSERT_NE(texture.Result(), nullptr);
+    EXPECT_EQ(texture.Result()->Height(), 8);
+    ASSERT_TRUE(clip.IsCompletedSuccessfully());
+    EXPECT_EQ(clip.Result(), nullptr);
+}
+
 TEST(FileLoadUrlTest, OnlyFileUrlsNameAPath) {
     EXPECT_EQ(FileLoad::PathOf("file:///data/Record/page-1.mp3"), fs::path("/data/Record/page-1.mp3"));
     EXPECT_EQ(FileLoad::PathOf("file:///a b/%20.jpg"), fs::path("/a b/%20.jpg"));  // taken as it is
