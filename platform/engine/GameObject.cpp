@@ -46,6 +46,7 @@ void WalkScenes(bool includeInactive, const std::function<bool(GameObject*)>& vi
 GameObject::GameObject(std::string name) : Object(std::move(name)) {
     auto transform = std::make_unique<engine::Transform>();
     transform->gameObject_ = this;
+    transform->SetName(Name());
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }
@@ -110,6 +111,7 @@ bool GameObject::CanAdd() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->SetName(Name());  // a component goes by its object's name
     components_.push_back(std::move(component));
     World::Get().ComponentAdded(*raw);
 }
@@ -117,6 +119,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::ReplaceTransform(std::unique_ptr<engine::Transform> replacement) {
     engine::Transform* old = transform_;
     replacement->gameObject_ = this;
+    replacement->SetName(Name());
     replacement->localPosition_ = old->localPosition_;
     replacement->localRotation_ = old->localRotation_;
     replacement->localScale_ = old->localScale_;
