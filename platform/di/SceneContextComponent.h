@@ -21,7 +21,9 @@ namespace platform::di {
 // scene's installers; the context is built once the scene's objects are built and woken (after
 // Awake and OnEnable, before Start) and disposed when the scene starts unloading (after
 // OnDisable, before its objects are destroyed), or when this component is destroyed.
-// Scenes without one (the loading scene) have no context.
+// Scenes without one (the loading scene) have no context. A frame-loop reset drops the scene's
+// objects without their hooks, so the context is disposed from this component's destructor and
+// the views may be gone by then: a Dispose should only release what its object holds.
 class SceneContextComponent final : public engine::Component {
 public:
     SceneContextComponent();

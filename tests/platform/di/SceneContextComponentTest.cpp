@@ -46,11 +46,13 @@ struct Settings {
 class Presenter : public di::IInitializable, public di::IDisposable {
 public:
     using Inject = di::Ctor<View&, Settings&>;
-    Presenter(View& v, Settings& s) : view(&v), settings(&s) {}
-    void Initialize() override { events.push_back("init " + view->Label()); }
-    void Dispose() override { events.push_back("dispose " + view->Label()); }
+    Presenter(View& v, Settings& s) : view(&v), settings(&s), label(v.Label()) {}
+    void Initialize() override { events.push_back("init " + label); }
+    // Only its own state: on a frame-loop reset the scene's objects may already be gone.
+    void Dispose() override { events.push_back("dispose " + label); }
     View* view;
     Settings* settings;
+    std::string label;
 };
 
 class SceneContextComponentTest : public testsupport::FrameTest {
