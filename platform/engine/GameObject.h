@@ -45,7 +45,7 @@ public:
     void SetActive(bool active);
 
     // Adds a component built from `args`. A component deriving from Transform replaces the
-    // object's Transform, keeping its placement and children.
+    // object's Transform, keeping its placement and children (handles to the old one test false).
     template <class T, class... Args>
     T* AddComponent(Args&&... args);
 
