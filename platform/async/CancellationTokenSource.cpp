@@ -20,7 +20,9 @@ CancellationTokenSource CancellationTokenSource::CreateLinked(const std::vector<
     return linked;
 }
 
-void CancellationTokenSource::Cancel() const { detail::CancelState::Cancel(state_); }
+void CancellationTokenSource::Cancel() const {
+    detail::CancelState::Cancel(state_);
+}
 
 void CancellationTokenSource::CancelAfter(double seconds, TimeKind kind) const {
     if (state_->canceled) return;
@@ -31,8 +33,8 @@ void CancellationTokenSource::CancelAfter(double seconds, TimeKind kind) const {
     std::weak_ptr<detail::CancelState> weak = state_;
     const double start = detail::ClockNow(kind);
     auto& scheduler = detail::Scheduler::Get();
-    scheduler.Add(engine::Phase::Continuations, detail::Scheduler::FirstFrame(engine::Phase::Continuations), {},
-                  [weak, start, seconds, kind] {
+    scheduler.Add(engine::Phase::Continuations, detail::Scheduler::FirstFrame(engine::Phase::Continuations),
+                  {}, [weak, start, seconds, kind] {
                       auto state = weak.lock();
                       if (!state || state->canceled) return true;
                       if (!detail::HasElapsed(kind, start, seconds)) return false;

@@ -38,7 +38,7 @@ struct TaskFinalAwaiter {
 
 template <class T>
 class TaskPromiseBase : public PromiseBase {
-public:
+  public:
     TaskPromiseBase() : state_(std::make_shared<TaskState<T>>()) {}
     // A frame destroyed before it set an outcome abandons its task (no-op once done).
     ~TaskPromiseBase() override { state_->Abandon(); }
@@ -50,13 +50,13 @@ public:
     }
     const std::shared_ptr<TaskState<T>>& State() const { return state_; }
 
-protected:
+  protected:
     std::shared_ptr<TaskState<T>> state_;
 };
 
 template <class T>
 class TaskPromise : public TaskPromiseBase<T> {
-public:
+  public:
     Task<T> get_return_object();
     void return_value(T value) {
         if (this->state_->TryClaim()) this->state_->StoreValue(std::move(value));
@@ -65,7 +65,7 @@ public:
 
 template <>
 class TaskPromise<void> : public TaskPromiseBase<void> {
-public:
+  public:
     Task<void> get_return_object();
     void return_void() {
         if (state_->TryClaim()) state_->StoreValue();
@@ -74,7 +74,7 @@ public:
 
 template <class T>
 class TaskAwaiter {
-public:
+  public:
     explicit TaskAwaiter(std::shared_ptr<TaskState<T>> state) : state_(std::move(state)) {}
 
     bool await_ready() const noexcept { return !state_ || state_->IsDone(); }
@@ -97,7 +97,7 @@ public:
         }
     }
 
-private:
+  private:
     std::shared_ptr<TaskState<T>> state_;
 };
 
@@ -110,9 +110,13 @@ private:
 // resumed inline, in the order they started waiting, when the outcome is set. A task whose
 // producer goes away without an outcome (a dropped completion source, a destroyed frame) never
 // completes: its awaiters are destroyed, not resumed. Main thread only.
+//
+// g++ 12 destroys an aggregate temporary (a lambda with captures, a struct built with braces)
+// twice when it lives in an expression that contains co_await, as in
+// `co_await RunOnThreadPool([bytes] { ... })`. Build such a value in a named local first.
 template <class T>
 class [[nodiscard]] Task {
-public:
+  public:
     using promise_type = detail::TaskPromise<T>;
     using ValueType = T;
 
@@ -120,16 +124,13 @@ public:
     explicit Task(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    static Task FromResult(std::type_identity_t<U> value) {
+    requires(!std::is_void_v<U>) static Task FromResult(std::type_identity_t<U> value) {
         auto state = std::make_shared<detail::TaskState<T>>();
         state->TryClaim();
         state->StoreValue(std::move(value));
         return Task(std::move(state));
     }
-    static Task Completed()
-        requires std::is_void_v<T>
-    {
+    static Task Completed() requires std::is_void_v<T> {
         auto state = std::make_shared<detail::TaskState<T>>();
         state->TryClaim();
         state->StoreValue();
@@ -141,7 +142,9 @@ public:
         state->StoreError(std::move(error));
         return Task(std::move(state));
     }
-    static Task FromCanceled() { return FromException(std::make_exception_ptr(OperationCanceledException())); }
+    static Task FromCanceled() {
+        return FromException(std::make_exception_ptr(OperationCanceledException()));
+    }
 
     bool IsValid() const { return static_cast<bool>(state_); }
     TaskStatus Status() const { return state_ ? state_->Status() : TaskStatus::Pending; }
@@ -162,7 +165,8 @@ public:
     void Forget() const {
         if (!state_) return;
         const detail::TaskStateBase* raw = state_.get();  // the callback only runs while the state finishes
-        state_->AddContinuation(detail::Continuation(std::function<void()>([raw] { detail::ReportForgotten(*raw); })));
+        state_->AddContinuation(
+            detail::Continuation(std::function<void()>([raw] { detail::ReportForgotten(*raw); })));
     }
 
     // Runs `callback` once the task ends (at once if it has); never if the task is abandoned.
@@ -171,9 +175,11 @@ public:
     }
 
     detail::TaskAwaiter<T> operator co_await() const& noexcept { return detail::TaskAwaiter<T>(state_); }
-    detail::TaskAwaiter<T> operator co_await() && noexcept { return detail::TaskAwaiter<T>(std::move(state_)); }
+    detail::TaskAwaiter<T> operator co_await() && noexcept {
+        return detail::TaskAwaiter<T>(std::move(state_));
+    }
 
-private:
+  private:
     std::shared_ptr<detail::TaskState<T>> state_;
 };
 
@@ -188,7 +194,9 @@ inline Task<void> detail::TaskPromise<void>::get_return_object() {
     return Task<void>(state_);
 }
 
-inline Task<void> CompletedTask() { return Task<void>::Completed(); }
+inline Task<void> CompletedTask() {
+    return Task<void>::Completed();
+}
 
 template <class T>
 Task<std::decay_t<T>> FromResult(T&& value) {

@@ -22,14 +22,13 @@ namespace platform::async {
 // without an outcome the task is abandoned: it never completes and its waiters are destroyed.
 template <class T = void>
 class TaskCompletionSource {
-public:
+  public:
     TaskCompletionSource() : producer_(std::make_shared<Producer>()) {}
 
     async::Task<T> Task() const { return async::Task<T>(producer_->state); }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(std::type_identity_t<U> value) {
+    requires(!std::is_void_v<U>) bool TrySetResult(std::type_identity_t<U> value) const {
         if constexpr (std::is_copy_constructible_v<T>) {
             return Settle([value = std::move(value)](detail::TaskState<T>& s) { s.StoreValue(value); });
         } else {
@@ -37,30 +36,25 @@ public:
             return Settle([boxed](detail::TaskState<T>& s) { s.StoreValue(std::move(*boxed)); });
         }
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
-    {
+    bool TrySetResult() const requires std::is_void_v<T> {
         return Settle([](detail::TaskState<T>& s) { s.StoreValue(); });
     }
-    bool TrySetException(std::exception_ptr error) {
+    bool TrySetException(std::exception_ptr error) const {
         return Settle([error = std::move(error)](detail::TaskState<T>& s) { s.StoreError(error); });
     }
-    bool TrySetCanceled() { return TrySetException(std::make_exception_ptr(OperationCanceledException())); }
+    bool TrySetCanceled() const {
+        return TrySetException(std::make_exception_ptr(OperationCanceledException()));
+    }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    void SetResult(std::type_identity_t<U> value) {
+    requires(!std::is_void_v<U>) void SetResult(std::type_identity_t<U> value) const {
         Check(TrySetResult(std::move(value)));
     }
-    void SetResult()
-        requires std::is_void_v<T>
-    {
-        Check(TrySetResult());
-    }
-    void SetException(std::exception_ptr error) { Check(TrySetException(std::move(error))); }
-    void SetCanceled() { Check(TrySetCanceled()); }
+    void SetResult() const requires std::is_void_v<T> { Check(TrySetResult()); }
+    void SetException(std::exception_ptr error) const { Check(TrySetException(std::move(error))); }
+    void SetCanceled() const { Check(TrySetCanceled()); }
 
-private:
+  private:
     struct Producer {
         std::shared_ptr<detail::TaskState<T>> state = std::make_shared<detail::TaskState<T>>();
         std::uint64_t epoch = detail::Scheduler::Get().Epoch();
@@ -82,7 +76,7 @@ private:
     };
 
     template <class Store>
-    bool Settle(Store store) {
+    bool Settle(Store store) const {
         auto state = producer_->state;
         if (!state->TryClaim()) return false;
         auto& loop = engine::FrameLoop::Get();

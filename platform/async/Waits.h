@@ -31,7 +31,7 @@ Task<void> AwaitAsTask(A awaitable) {
 // Suspends the frame with the scheduler; the derived wait says when it is over.
 template <class Derived>
 class PolledAwaiter {
-public:
+  public:
     explicit PolledAwaiter(CancellationToken token) : token_(std::move(token)) {}
 
     template <class P>
@@ -44,7 +44,7 @@ public:
         if (error_) std::rethrow_exception(error_);
     }
 
-protected:
+  protected:
     // True when the wait is over at once (the token is already cancelled, or `ready`).
     bool ReadyUnlessCanceled(bool ready) { return CheckCanceled() || ready; }
     bool CheckCanceled() {
@@ -65,11 +65,10 @@ protected:
 
     CancellationToken token_;
     std::exception_ptr error_;
-
 };
 
 class FramesAwaiter : public PolledAwaiter<FramesAwaiter> {
-public:
+  public:
     FramesAwaiter(int frames, CancellationToken token) : PolledAwaiter(std::move(token)), frames_(frames) {}
     bool await_ready() {
         target_ = engine::Time::FrameCount() + frames_;
@@ -81,13 +80,13 @@ public:
     }
     bool Poll() const { return engine::Time::FrameCount() >= target_; }
 
-private:
+  private:
     int frames_;
     std::int64_t target_ = 0;
 };
 
 class EndOfFrameAwaiter : public PolledAwaiter<EndOfFrameAwaiter> {
-public:
+  public:
     explicit EndOfFrameAwaiter(CancellationToken token) : PolledAwaiter(std::move(token)) {}
     bool await_ready() {
         target_ = Scheduler::FirstFrame(engine::Phase::EndOfFrame);
@@ -97,12 +96,12 @@ public:
     std::int64_t FirstPoll() const { return target_; }
     bool Poll() const { return engine::Time::FrameCount() >= target_; }
 
-private:
+  private:
     std::int64_t target_ = 0;
 };
 
 class DelayAwaiter : public PolledAwaiter<DelayAwaiter> {
-public:
+  public:
     DelayAwaiter(double seconds, TimeKind kind, CancellationToken token)
         : PolledAwaiter(std::move(token)), seconds_(seconds), kind_(kind) {}
     bool await_ready() {
@@ -113,14 +112,14 @@ public:
     std::int64_t FirstPoll() const { return Scheduler::FirstFrame(engine::Phase::Continuations); }
     bool Poll() const { return HasElapsed(kind_, start_, seconds_); }
 
-private:
+  private:
     double seconds_;
     TimeKind kind_;
     double start_ = 0;
 };
 
 class WaitUntilAwaiter : public PolledAwaiter<WaitUntilAwaiter> {
-public:
+  public:
     WaitUntilAwaiter(std::function<bool()> condition, CancellationToken token)
         : PolledAwaiter(std::move(token)), condition_(std::move(condition)) {}
     bool await_ready() {
@@ -136,14 +135,14 @@ public:
     std::int64_t FirstPoll() const { return Scheduler::FirstFrame(engine::Phase::Continuations); }
     bool Poll() const { return condition_(); }
 
-private:
+  private:
     std::function<bool()> condition_;
 };
 
 // A wait description: awaitable any number of times, convertible to a task.
 template <class Awaiter, class... Args>
 class WaitDescription {
-public:
+  public:
     explicit WaitDescription(Args... args) : args_(std::move(args)...) {}
     Awaiter operator co_await() const {
         return std::apply([](const Args&... a) { return Awaiter(a...); }, args_);
@@ -151,7 +150,7 @@ public:
     Task<void> AsTask() const { return AwaitAsTask(*this); }
     operator Task<void>() const { return AsTask(); }  // NOLINT: implicit on purpose, for task lists
 
-private:
+  private:
     std::tuple<Args...> args_;
 };
 
@@ -160,10 +159,13 @@ private:
 using FramesWait = detail::WaitDescription<detail::FramesAwaiter, int, CancellationToken>;
 using EndOfFrameWait = detail::WaitDescription<detail::EndOfFrameAwaiter, CancellationToken>;
 using DelayWait = detail::WaitDescription<detail::DelayAwaiter, double, TimeKind, CancellationToken>;
-using WaitUntilWait = detail::WaitDescription<detail::WaitUntilAwaiter, std::function<bool()>, CancellationToken>;
+using WaitUntilWait =
+    detail::WaitDescription<detail::WaitUntilAwaiter, std::function<bool()>, CancellationToken>;
 
 // Resumes in the Continuations phase of the next frame (after its Update hooks, before LateUpdate).
-inline FramesWait NextFrame(CancellationToken token = {}) { return FramesWait(1, std::move(token)); }
+inline FramesWait NextFrame(CancellationToken token = {}) {
+    return FramesWait(1, std::move(token));
+}
 
 // Resumes in the Continuations phase `frames` frames later; 0 or less goes on at once.
 inline FramesWait DelayFrames(int frames, CancellationToken token = {}) {
@@ -172,7 +174,9 @@ inline FramesWait DelayFrames(int frames, CancellationToken token = {}) {
 
 // Resumes in the EndOfFrame phase of this frame (after rendering), or of the next frame when this
 // frame has reached that phase already or is not running.
-inline EndOfFrameWait EndOfFrame(CancellationToken token = {}) { return EndOfFrameWait(std::move(token)); }
+inline EndOfFrameWait EndOfFrame(CancellationToken token = {}) {
+    return EndOfFrameWait(std::move(token));
+}
 
 // Resumes in the first Continuations phase in which `seconds` of the chosen clock have passed
 // since the await; 0 or less goes on at once.

@@ -68,7 +68,9 @@ void DestroyAllFrames() noexcept {
     }
 }
 
-std::size_t LiveFrameCount() noexcept { return Frames().count; }
+std::size_t LiveFrameCount() noexcept {
+    return Frames().count;
+}
 
 Continuation& Continuation::operator=(Continuation&& other) noexcept {
     if (this != &other) {
@@ -81,14 +83,18 @@ Continuation& Continuation::operator=(Continuation&& other) noexcept {
     return *this;
 }
 
-Continuation::~Continuation() { Drop(); }
+Continuation::~Continuation() {
+    Drop();
+}
 
 void Continuation::Drop() noexcept {
     callback_ = nullptr;
     if (auto frame = std::move(frame_)) DestroyFrame(*frame);
 }
 
-bool Continuation::MayResume() const { return FrameAlive() && frame_->promise->MayResume(); }
+bool Continuation::MayResume() const {
+    return FrameAlive() && frame_->promise->MayResume();
+}
 
 void Continuation::Resume() {
     if (callback_) {
@@ -97,7 +103,8 @@ void Continuation::Resume() {
         try {
             callback();
         } catch (...) {
-            engine::Log::Error("Task continuation failed: " + engine::DescribeException(std::current_exception()));
+            engine::Log::Error("Task continuation failed: " +
+                               engine::DescribeException(std::current_exception()));
         }
         return;
     }

@@ -134,7 +134,9 @@ TEST_F(TaskTest, TheFirstOutcomeWins) {
     const Case cases[] = {
         {"result", [](TaskCompletionSource<int>& s) { s.SetResult(1); }, TaskStatus::Succeeded},
         {"error",
-         [](TaskCompletionSource<int>& s) { s.SetException(std::make_exception_ptr(std::runtime_error("x"))); },
+         [](TaskCompletionSource<int>& s) {
+             s.SetException(std::make_exception_ptr(std::runtime_error("x")));
+         },
          TaskStatus::Faulted},
         {"cancel", [](TaskCompletionSource<int>& s) { s.SetCanceled(); }, TaskStatus::Canceled},
     };

@@ -20,7 +20,9 @@ using platform::engine::Time;
 
 using Trace = std::vector<std::string>;
 
-std::string Stamp(const std::string& what) { return what + "@" + std::to_string(Time::FrameCount()); }
+std::string Stamp(const std::string& what) {
+    return what + "@" + std::to_string(Time::FrameCount());
+}
 
 Task<void> FrameSteps(Trace* trace) {
     co_await NextFrame();
@@ -62,7 +64,7 @@ Task<void> Guarded(W wait, Trace* trace) {
 }
 
 class WaitsTest : public testsupport::FrameTest {
-protected:
+  protected:
     void AddHooks(Trace* trace) {
         FrameLoop::Get().Add(Phase::Update, [trace] { trace->push_back(Stamp("update")); });
         FrameLoop::Get().Add(Phase::LateUpdate, [trace] { trace->push_back(Stamp("late")); });
@@ -74,8 +76,8 @@ TEST_F(WaitsTest, NextFrameResumesAfterUpdateAndEndOfFrameAfterLateUpdate) {
     AddHooks(&trace);
     Task<void> steps = FrameSteps(&trace);
     Frames(3);
-    EXPECT_EQ(trace, (Trace{"update@1", "next@1", "late@1", "end@1",                      //
-                            "update@2", "late@2", "end again@2",                          //
+    EXPECT_EQ(trace, (Trace{"update@1", "next@1", "late@1", "end@1",  //
+                            "update@2", "late@2", "end again@2",      //
                             "update@3", "next again@3", "late@3"}));
     EXPECT_TRUE(steps.IsCompletedSuccessfully());
 }
@@ -167,9 +169,11 @@ TEST_F(WaitsTest, CancellingATokenAbortsEveryKindOfWait) {
     };
     const Case cases[] = {
         {"delay", [](CancellationToken t, Trace* tr) { return Guarded(Delay(10, t), tr); }},
-        {"real delay", [](CancellationToken t, Trace* tr) { return Guarded(Delay(10, TimeKind::Real, t), tr); }},
+        {"real delay",
+         [](CancellationToken t, Trace* tr) { return Guarded(Delay(10, TimeKind::Real, t), tr); }},
         {"frames", [](CancellationToken t, Trace* tr) { return Guarded(DelayFrames(600, t), tr); }},
-        {"until", [](CancellationToken t, Trace* tr) { return Guarded(WaitUntil([] { return false; }, t), tr); }},
+        {"until",
+         [](CancellationToken t, Trace* tr) { return Guarded(WaitUntil([] { return false; }, t), tr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
