@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "platform/async/TaskCompletionSource.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/net/HttpClient.h"
 
@@ -121,6 +122,36 @@ void HttpRequest::Send(Completion done) {
         return;
     }
     HttpClient::Get().Start(shared_from_this());
+}
+
+async::Task<HttpRequest::Ptr> HttpRequest::SendAsync(async::CancellationToken token) {
+    async::TaskCompletionSource<Ptr> source;
+    if (token.IsCancellationRequested()) {
+        Abort();
+        source.TrySetCanceled();
+        return source.Task();
+    }
+    auto registration = std::make_shared<rx::Disposable>();
+    Send([source, registration](const HttpRequest& request) mutable {
+        registration->Dispose();
+        source.TrySetResult(std::const_pointer_cast<HttpRequest>(request.shared_from_this()));
+    });
+    std::weak_ptr<HttpRequest> weak = shared_from_this();
+    *registration = token.Register([source, weak]() mutable {
+        if (auto request = weak.lock()) request->Abort();
+        source.TrySetCanceled();
+    });
+    return source.Task();
+}
+
+HttpRequest::Ptr HttpRequest::Clone() const {
+    Ptr copy(new HttpRequest(method_, url_));
+    copy->headers_ = headers_;
+    copy->body_ = body_;
+    copy->hasBody_ = hasBody_;
+    copy->defaultContentType_ = defaultContentType_;
+    copy->timeoutSeconds_ = timeoutSeconds_;
+    return copy;
 }
 
 void HttpRequest::Abort() {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/CancellationToken.h"
+#include "platform/async/Task.h"
 #include "platform/net/MultipartForm.h"
 #include "platform/net/WebForm.h"
 
@@ -53,11 +55,18 @@ public:
     std::optional<std::string> RequestHeader(const std::string& name) const;
     const std::string& RequestBody() const { return body_; }
 
+    // An unsent copy with the same method, URL, headers, body and limit, to send again.
+    Ptr Clone() const;
+
     // Real-time limit of the whole transfer in seconds (0: none); running out is a transport error.
     void SetTimeout(double seconds) { timeoutSeconds_ = seconds; }
 
     // Starts the transfer (main thread, once). `done` runs on the main thread in a later poll.
     void Send(Completion done = {});
+    // Sends and completes with this request once it has ended, whatever the outcome (check Result()).
+    // Cancelling `token` aborts the transfer and cancels the task at once; a token already
+    // cancelled sends nothing.
+    async::Task<Ptr> SendAsync(async::CancellationToken token = {});
     // Stops a running transfer: it ends as a transport error "Request aborted" and its completion
     // runs in the next poll. Does nothing once done.
     void Abort();

@@ -1,6 +1,7 @@
 #include "tools/cloud-server/CloudServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,13 @@
 namespace cloudserver {
 
 namespace fs = std::filesystem;
+
+// httplib listens with a backlog of 5: a burst of simultaneous connects overflows it and the
+// dropped ones retry only a second later. Widening it needs the listening socket.
+class ListeningServer : public httplib::Server {
+public:
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -197,9 +205,12 @@ void CloudServer::Start() {
     }
     fs::create_directories(storage_ / "works");
     fs::create_directories(storage_ / "cards");
-    server_ = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<ListeningServer>();
+    ListeningServer* listening = server.get();
+    server_ = std::move(server);
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_->set_keep_alive_timeout(1);
+    server_->set_tcp_nodelay(true);  // answers go out in pieces; do not let them wait for acks
     Routes();
     if (options_.port > 0) {
         port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
@@ -210,6 +221,7 @@ void CloudServer::Start() {
         server_.reset();
         throw std::runtime_error("cloud server cannot bind " + options_.host + ":" + std::to_string(options_.port));
     }
+    listening->WidenBacklog();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([this, ended] {
         server_->listen_after_bind();
