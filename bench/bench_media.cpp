@@ -18,8 +18,9 @@ std::vector<std::int16_t> Recording() {
     std::vector<std::int16_t> pcm(30 * rate);
     for (std::size_t i = 0; i < pcm.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double s = (0.5 + 0.5 * std::sin(2 * std::numbers::pi * 3 * t)) *
-                         (0.5 * std::sin(2 * std::numbers::pi * 200 * t) + 0.2 * std::sin(2 * std::numbers::pi * 900 * t));
+        const double s =
+            (0.5 + 0.5 * std::sin(2 * std::numbers::pi * 3 * t)) *
+            (0.5 * std::sin(2 * std::numbers::pi * 200 * t) + 0.2 * std::sin(2 * std::numbers::pi * 900 * t));
         pcm[i] = platform::media::Wav::ToPcm16(static_cast<float>(s));
     }
     return pcm;

@@ -25,7 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::engine::Log;
 
-const char* Bool(bool value) { return value ? "True" : "False"; }
+const char* Bool(bool value) {
+    return value ? "True" : "False";
+}
 
 // Orders recording saves per file: each save gets the next number when it starts, and a save
 // replaces the file only if no later-started save has replaced it already.
@@ -73,7 +75,8 @@ fs::path WriteTemporary(const fs::path& path, std::span<const std::uint8_t> byte
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "creating " + temporary.string());
     try {
         WriteAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "syncing " + temporary.string());
+        if (::fsync(fd) != 0)
+            throw std::system_error(errno, std::generic_category(), "syncing " + temporary.string());
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -97,9 +100,12 @@ void Replace(const fs::path& temporary, const fs::path& path) {
 
 }  // namespace
 
-fs::path FileHelper::DataFolder() { return platform::engine::Application::PersistentDataPath(); }
+fs::path FileHelper::DataFolder() {
+    return platform::engine::Application::PersistentDataPath();
+}
 
-std::string FileHelper::GetFullPath(const std::string& name, const std::string& folder, const std::string& extension) {
+std::string FileHelper::GetFullPath(const std::string& name, const std::string& folder,
+                                    const std::string& extension) {
     const fs::path directory = DataFolder() / folder;
     std::error_code ec;
     if (!fs::is_directory(directory, ec)) fs::create_directories(directory, ec);
@@ -164,8 +170,8 @@ void FileHelper::SaveRecording(const std::shared_ptr<AudioClip>& clip, const fs:
             Replace(temporary, path);
             committed = number;
         } catch (...) {
-            Log::Error("FileHelper: saving the recording " + path.string() + " failed: " +
-                       platform::engine::DescribeException(std::current_exception()));
+            Log::Error("FileHelper: saving the recording " + path.string() +
+                       " failed: " + platform::engine::DescribeException(std::current_exception()));
         }
     });
 }
@@ -175,7 +181,8 @@ void FileHelper::SaveRecordClip(int index, const std::shared_ptr<AudioClip>& cli
 }
 
 void FileHelper::SavePicture(int index, const Texture2D& texture) {
-    WriteFileAtomically(GetPictureFullPath(index), platform::media::ImageConversion::EncodeToJPG(texture, JpegQuality));
+    WriteFileAtomically(GetPictureFullPath(index),
+                        platform::media::ImageConversion::EncodeToJPG(texture, JpegQuality));
 }
 
 void FileHelper::SaveColorTexture(const std::string& name, const Texture2D& texture) {
@@ -183,11 +190,13 @@ void FileHelper::SaveColorTexture(const std::string& name, const Texture2D& text
                         platform::media::ImageConversion::EncodeToJPG(texture, JpegQuality));
 }
 
-FileHelper::Task<std::shared_ptr<FileHelper::AudioClip>> FileHelper::LoadAudioClip(const std::string& fullPath) {
+FileHelper::Task<std::shared_ptr<FileHelper::AudioClip>> FileHelper::LoadAudioClip(
+    const std::string& fullPath) {
     return platform::net::FileLoad::LoadAudioClipAsync("file://" + fullPath, platform::net::AudioType::MPEG);
 }
 
-FileHelper::Task<std::shared_ptr<FileHelper::Texture2D>> FileHelper::LoadTexture(const std::string& fullPath) {
+FileHelper::Task<std::shared_ptr<FileHelper::Texture2D>> FileHelper::LoadTexture(
+    const std::string& fullPath) {
     return platform::net::FileLoad::LoadTextureAsync("file://" + fullPath);
 }
 
@@ -196,7 +205,8 @@ namespace {
 template <class T, class Load>
 platform::async::Task<std::shared_ptr<T>> LoadIfPresent(const std::string& fullPath, Load load) {
     std::error_code ec;
-    if (!fs::is_regular_file(fullPath, ec)) return platform::async::Task<std::shared_ptr<T>>::FromResult(nullptr);
+    if (!fs::is_regular_file(fullPath, ec))
+        return platform::async::Task<std::shared_ptr<T>>::FromResult(nullptr);
     return load(fullPath);
 }
 
@@ -210,7 +220,8 @@ FileHelper::Task<std::shared_ptr<FileHelper::Texture2D>> FileHelper::GetPicture(
     return LoadIfPresent<Texture2D>(GetPictureFullPath(index), LoadTexture);
 }
 
-FileHelper::Task<std::shared_ptr<FileHelper::Texture2D>> FileHelper::GetColorTexture(const std::string& name) {
+FileHelper::Task<std::shared_ptr<FileHelper::Texture2D>> FileHelper::GetColorTexture(
+    const std::string& name) {
     return LoadIfPresent<Texture2D>(GetColorTextureFullPath(name), LoadTexture);
 }
 

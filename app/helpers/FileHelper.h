@@ -19,7 +19,7 @@ namespace zorp::Project::Helper {
 // Recordings encode on the thread pool; of overlapping saves of one file the last one started
 // wins, whichever finishes first.
 class FileHelper {
-public:
+  public:
     using AudioClip = platform::media::AudioClip;
     using Texture2D = platform::engine::Texture2D;
     template <class T>
@@ -50,7 +50,8 @@ public:
     static std::string GetRecordClipFullPath(int index);
     static std::string GetPictureFullPath(int index);
     static std::string GetColorTextureFullPath(const std::string& name);
-    static std::string GetFullPath(const std::string& name, const std::string& folder, const std::string& extension);
+    static std::string GetFullPath(const std::string& name, const std::string& folder,
+                                   const std::string& extension);
     static Task<std::shared_ptr<AudioClip>> LoadAudioClip(const std::string& fullPath);
     static Task<std::shared_ptr<Texture2D>> LoadTexture(const std::string& fullPath);
 

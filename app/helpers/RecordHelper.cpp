@@ -89,7 +89,8 @@ void RecordHelper::StopRecording(const std::function<void(std::shared_ptr<AudioC
     std::vector<float> newData(static_cast<std::size_t>(position) * channels);
     Log::Info("soundData: " + std::to_string(soundData.size()));
     Log::Info("newData: " + std::to_string(newData.size()));
-    std::copy(soundData.begin(), soundData.begin() + static_cast<std::ptrdiff_t>(newData.size()), newData.begin());
+    std::copy(soundData.begin(), soundData.begin() + static_cast<std::ptrdiff_t>(newData.size()),
+              newData.begin());
 
     auto clip = AudioClip::Create(buffer->Name(), position, channels, buffer->Frequency());
     clip->SetData(newData, 0);
@@ -110,18 +111,23 @@ void RecordHelper::SaveRecordClip(const std::shared_ptr<AudioClip>& clip, const 
     FileHelper::SaveRecording(clip, path);
 }
 
-platform::async::Task<std::shared_ptr<RecordHelper::AudioClip>> RecordHelper::GetRecordClip(std::string filePath,
-                                                                                            std::string fileName) {
+platform::async::Task<std::shared_ptr<RecordHelper::AudioClip>> RecordHelper::GetRecordClip(
+    std::string filePath, std::string fileName) {
     Log::Info(" -> load clip: " + filePath);
-    auto clip = co_await platform::net::FileLoad::LoadAudioClipAsync(filePath, platform::net::AudioType::MPEG);
+    auto clip =
+        co_await platform::net::FileLoad::LoadAudioClipAsync(filePath, platform::net::AudioType::MPEG);
     if (!clip) throw std::runtime_error("RecordHelper: cannot load the clip '" + filePath + "'");
     clip->SetName(fileName);
     Log::Info(" -> clip loaded: " + fileName);
     co_return clip;
 }
 
-bool RecordHelper::IsRecording() { return Get().isRecording; }
+bool RecordHelper::IsRecording() {
+    return Get().isRecording;
+}
 
-std::shared_ptr<RecordHelper::AudioClip> RecordHelper::Clip() { return Get().clip; }
+std::shared_ptr<RecordHelper::AudioClip> RecordHelper::Clip() {
+    return Get().clip;
+}
 
 }  // namespace zorp::Project::Helper

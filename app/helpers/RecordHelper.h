@@ -12,7 +12,7 @@ namespace zorp::Project::Helper {
 // Records the reader's voice from the first microphone into a clip, and trims the clip to what
 // was captured. One recording at a time for the whole app; main thread only.
 class RecordHelper {
-public:
+  public:
     using AudioClip = platform::media::AudioClip;
 
     static constexpr int Frequency = 44100;
@@ -31,7 +31,8 @@ public:
     static void SaveRecordClip(const std::shared_ptr<AudioClip>& clip, const std::string& path);
     // Loads the MPEG clip at the request URL `filePath` and names it `fileName`; fails when the
     // load does.
-    static platform::async::Task<std::shared_ptr<AudioClip>> GetRecordClip(std::string filePath, std::string fileName);
+    static platform::async::Task<std::shared_ptr<AudioClip>> GetRecordClip(std::string filePath,
+                                                                           std::string fileName);
 
     static bool IsRecording();
     // The capture buffer while recording; after a stop, the trimmed clip (or none).

@@ -24,10 +24,13 @@ using Texture2D = ScreenshotHelper::Texture2D;
 // The texel at (x, y) with both clamped into the image: the resampling maths can land one past
 // the last row or column, which must not wrap around to the other side.
 Color At(const Texture2D& texture, int x, int y) {
-    return texture.GetTexel(std::clamp(x, 0, texture.Width() - 1), std::clamp(y, 0, texture.Height() - 1)).ToColor();
+    return texture.GetTexel(std::clamp(x, 0, texture.Width() - 1), std::clamp(y, 0, texture.Height() - 1))
+        .ToColor();
 }
 
-int RoundHalfEven(float value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundHalfEven(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 platform::async::Task<void> CaptureScreen(int maxSize, ScreenshotHelper::TextureCallback callback) {
     co_await platform::async::EndOfFrame();
@@ -52,7 +55,8 @@ platform::async::Task<void> CaptureScreen(int maxSize, ScreenshotHelper::Texture
 
 std::shared_ptr<Texture2D> ScreenshotHelper::Resize(Texture2D& source, int newWidth, int newHeight) {
     source.SetFilterMode(FilterMode::Point);
-    auto target = RenderTexture::GetTemporary(newWidth, newHeight, 0, platform::engine::RenderTextureFormat::Default);
+    auto target =
+        RenderTexture::GetTemporary(newWidth, newHeight, 0, platform::engine::RenderTextureFormat::Default);
     target->SetFilterMode(FilterMode::Point);
     RenderTexture::SetActive(target);
     platform::engine::Graphics::Blit(source, target);
@@ -64,13 +68,16 @@ std::shared_ptr<Texture2D> ScreenshotHelper::Resize(Texture2D& source, int newWi
     return result;
 }
 
-void ScreenshotHelper::TakeScreenshot(TextureCallback callback) { TakeScreenshot(0, std::move(callback)); }
+void ScreenshotHelper::TakeScreenshot(TextureCallback callback) {
+    TakeScreenshot(0, std::move(callback));
+}
 
 void ScreenshotHelper::TakeScreenshot(int maxSize, TextureCallback callback) {
     CaptureScreen(maxSize, std::move(callback)).Forget();
 }
 
-std::shared_ptr<Texture2D> ScreenshotHelper::MergeTextures(const Texture2D& background, const Texture2D& overlay) {
+std::shared_ptr<Texture2D> ScreenshotHelper::MergeTextures(const Texture2D& background,
+                                                           const Texture2D& overlay) {
     const int width = background.Width();
     const int height = background.Height();
     const int startX = width - overlay.Width();
@@ -81,7 +88,8 @@ std::shared_ptr<Texture2D> ScreenshotHelper::MergeTextures(const Texture2D& back
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // The overlay sits in the upper-right corner, so its own texel is read at (x, y) - start.
-            const Color over = x >= startX && y >= startY ? At(overlay, x - startX, y - startY) : Color::Clear();
+            const Color over =
+                x >= startX && y >= startY ? At(overlay, x - startX, y - startY) : Color::Clear();
             Color merged = At(background, x, y) * (1.0f - over.a) + over;
             merged.a = 1.0f;
             pixels.push_back(merged);
@@ -92,8 +100,8 @@ std::shared_ptr<Texture2D> ScreenshotHelper::MergeTextures(const Texture2D& back
     return result;
 }
 
-std::shared_ptr<Texture2D> ScreenshotHelper::ResizeTexture(const Texture2D& pSource, ImageFilterMode pFilterMode,
-                                                           float pScale) {
+std::shared_ptr<Texture2D> ScreenshotHelper::ResizeTexture(const Texture2D& pSource,
+                                                           ImageFilterMode pFilterMode, float pScale) {
     const int sourceWidth = pSource.Width();
     const int sourceHeight = pSource.Height();
     const int width = RoundHalfEven(static_cast<float>(sourceWidth) * pScale);
@@ -105,8 +113,10 @@ std::shared_ptr<Texture2D> ScreenshotHelper::ResizeTexture(const Texture2D& pSou
     pixels.reserve(static_cast<std::size_t>(width) * height);
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
-            const float x = static_cast<float>(column) / static_cast<float>(width) * static_cast<float>(sourceWidth);
-            const float y = static_cast<float>(row) / static_cast<float>(height) * static_cast<float>(sourceHeight);
+            const float x =
+                static_cast<float>(column) / static_cast<float>(width) * static_cast<float>(sourceWidth);
+            const float y =
+                static_cast<float>(row) / static_cast<float>(height) * static_cast<float>(sourceHeight);
             Color c;
             switch (pFilterMode) {
                 case ImageFilterMode::Nearest:
@@ -134,7 +144,8 @@ std::shared_ptr<Texture2D> ScreenshotHelper::ResizeTexture(const Texture2D& pSou
                     for (int yy = yFrom; yy < yTo; ++yy) {
                         for (int xx = xFrom; xx < xTo; ++xx, ++count) sum = sum + At(pSource, xx, yy);
                     }
-                    c = count > 0 ? sum / static_cast<float>(count) : At(pSource, static_cast<int>(x), static_cast<int>(y));
+                    c = count > 0 ? sum / static_cast<float>(count)
+                                  : At(pSource, static_cast<int>(x), static_cast<int>(y));
                     break;
                 }
             }
@@ -156,10 +167,12 @@ std::shared_ptr<Texture2D> ScreenshotHelper::ResampleAndCrop(const Texture2D& so
     int yOffset = 0;
     float factor;
     if (sourceRatio > targetRatio) {  // wider than the target: crop the sides
-        xOffset = static_cast<int>((static_cast<float>(sourceWidth) - targetRatio * static_cast<float>(sourceHeight)) / 2.0f);
+        xOffset = static_cast<int>(
+            (static_cast<float>(sourceWidth) - targetRatio * static_cast<float>(sourceHeight)) / 2.0f);
         factor = static_cast<float>(targetHeight) / static_cast<float>(sourceHeight);
     } else {  // taller: crop top and bottom
-        yOffset = static_cast<int>((static_cast<float>(sourceHeight) - static_cast<float>(sourceWidth) / targetRatio) / 2.0f);
+        yOffset = static_cast<int>(
+            (static_cast<float>(sourceHeight) - static_cast<float>(sourceWidth) / targetRatio) / 2.0f);
         factor = static_cast<float>(targetWidth) / static_cast<float>(sourceWidth);
     }
     std::vector<Color32> pixels;

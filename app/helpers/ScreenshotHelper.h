@@ -10,7 +10,7 @@ namespace zorp::Project::Helper {
 // Picture scaling for the stored page pictures, and screen captures and CPU resampling that the
 // app keeps at hand. Main thread only; every texture made here is new and the caller's.
 class ScreenshotHelper {
-public:
+  public:
     using Texture2D = platform::engine::Texture2D;
     using TextureCallback = std::function<void(std::shared_ptr<Texture2D>)>;
 
@@ -28,9 +28,11 @@ public:
     // `overlay` laid over the upper-right corner of `background`; the result is opaque.
     static std::shared_ptr<Texture2D> MergeTextures(const Texture2D& background, const Texture2D& overlay);
     // Each side times pScale (rounded, ties to even); RGBA32 without mipmaps.
-    static std::shared_ptr<Texture2D> ResizeTexture(const Texture2D& pSource, ImageFilterMode pFilterMode, float pScale);
+    static std::shared_ptr<Texture2D> ResizeTexture(const Texture2D& pSource, ImageFilterMode pFilterMode,
+                                                    float pScale);
     // Crops the centre of `source` to the target's proportions and scales it bilinearly.
-    static std::shared_ptr<Texture2D> ResampleAndCrop(const Texture2D& source, int targetWidth, int targetHeight);
+    static std::shared_ptr<Texture2D> ResampleAndCrop(const Texture2D& source, int targetWidth,
+                                                      int targetHeight);
 };
 
 }  // namespace zorp::Project::Helper

@@ -8,9 +8,10 @@
 namespace zorp::Project::Helper {
 
 class TextureExtensions {
-public:
+  public:
     // A sprite over the whole texture, pivot at its centre, 100 pixels per unit.
-    static std::shared_ptr<platform::engine::Sprite> ToSprite(const std::shared_ptr<platform::engine::Texture2D>& texture);
+    static std::shared_ptr<platform::engine::Sprite> ToSprite(
+        const std::shared_ptr<platform::engine::Texture2D>& texture);
 };
 
 }  // namespace zorp::Project::Helper

@@ -17,7 +17,8 @@ void Graphics::Blit(const Texture& source, const std::shared_ptr<RenderTexture>&
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
         for (int x = 0; x < w; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
-            pixels[static_cast<std::size_t>(y) * w + x] = Color32::From(source.Sample(u, v, TextureWrapMode::Clamp));
+            pixels[static_cast<std::size_t>(y) * w + x] =
+                Color32::From(source.Sample(u, v, TextureWrapMode::Clamp));
         }
     }
     target->MarkRendered();

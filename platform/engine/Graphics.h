@@ -8,7 +8,7 @@
 namespace platform::engine {
 
 class Graphics {
-public:
+  public:
     // Copies `source` over the whole of `dest` (the screen buffer when dest is null), scaled to
     // fit, sampling with the source's filter mode and clamping at its edges. `dest` becomes the
     // active render texture.

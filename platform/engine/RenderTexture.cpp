@@ -68,11 +68,19 @@ Color32 RenderTexture::GetTexel(int x, int y) const {
     return pixels_[static_cast<std::size_t>(y) * Width() + x];
 }
 
-std::shared_ptr<RenderTexture> RenderTexture::Active() { return State().active; }
-void RenderTexture::SetActive(std::shared_ptr<RenderTexture> target) { State().active = std::move(target); }
+std::shared_ptr<RenderTexture> RenderTexture::Active() {
+    return State().active;
+}
+void RenderTexture::SetActive(std::shared_ptr<RenderTexture> target) {
+    State().active = std::move(target);
+}
 
-std::shared_ptr<RenderTexture> RenderTexture::BackBuffer() { return State().backBuffer; }
-void RenderTexture::SetBackBuffer(std::shared_ptr<RenderTexture> buffer) { State().backBuffer = std::move(buffer); }
+std::shared_ptr<RenderTexture> RenderTexture::BackBuffer() {
+    return State().backBuffer;
+}
+void RenderTexture::SetBackBuffer(std::shared_ptr<RenderTexture> buffer) {
+    State().backBuffer = std::move(buffer);
+}
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depth,
                                                            RenderTextureFormat format) {

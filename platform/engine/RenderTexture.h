@@ -16,8 +16,9 @@ enum class RenderTextureFormat { Default, ARGB32 };
 // with a depth buffer when `depth` > 0. Its buffers exist from construction until Release();
 // any later use creates them again, cleared.
 class RenderTexture : public Texture {
-public:
-    RenderTexture(int width, int height, int depth, RenderTextureFormat format = RenderTextureFormat::Default);
+  public:
+    RenderTexture(int width, int height, int depth,
+                  RenderTextureFormat format = RenderTextureFormat::Default);
 
     int Depth() const { return depth_; }
     RenderTextureFormat Format() const { return format_; }
@@ -45,11 +46,11 @@ public:
     static void SetBackBuffer(std::shared_ptr<RenderTexture> buffer);
 
     // A pooled target of that size and kind; give it back with ReleaseTemporary.
-    static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depth = 0,
-                                                       RenderTextureFormat format = RenderTextureFormat::Default);
+    static std::shared_ptr<RenderTexture> GetTemporary(
+        int width, int height, int depth = 0, RenderTextureFormat format = RenderTextureFormat::Default);
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& target);
 
-private:
+  private:
     int depth_;
     RenderTextureFormat format_;
     mutable std::vector<Color32> pixels_;

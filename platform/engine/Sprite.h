@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include <glm/vec2.hpp>
+#include <memory>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Rect.h"
@@ -12,7 +11,7 @@ namespace platform::engine {
 
 // A rectangle of a texture shown as a flat picture, measured in scene units by pixelsPerUnit.
 class Sprite : public Object {
-public:
+  public:
     // `rect` in texture pixels; `pivot` normalised to the rect (0.5, 0.5 is its centre).
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, const Rect& rect,
                                           glm::vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
@@ -33,7 +32,7 @@ public:
     glm::vec2 UvMin() const;
     glm::vec2 UvMax() const;
 
-private:
+  private:
     std::shared_ptr<Texture2D> texture_;
     Rect rect_;
     glm::vec2 pivot_;

@@ -17,7 +17,9 @@ int ToIndex(float f) {
 
 }  // namespace
 
-Texture::Texture(std::string name, int width, int height) : Object(std::move(name)) { SetSize(width, height); }
+Texture::Texture(std::string name, int width, int height) : Object(std::move(name)) {
+    SetSize(width, height);
+}
 
 void Texture::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) {
@@ -29,7 +31,8 @@ void Texture::SetSize(int width, int height) {
 }
 
 int Texture::WrapCoordinate(int coordinate, int size, TextureWrapMode wrap) {
-    if (wrap == TextureWrapMode::Clamp) return coordinate < 0 ? 0 : (coordinate >= size ? size - 1 : coordinate);
+    if (wrap == TextureWrapMode::Clamp)
+        return coordinate < 0 ? 0 : (coordinate >= size ? size - 1 : coordinate);
     const int m = coordinate % size;
     return m < 0 ? m + size : m;
 }

@@ -14,7 +14,7 @@ enum class TextureWrapMode { Repeat, Clamp };
 // Base of everything a material or a blit can sample: textures and render textures.
 // Texel (0, 0) is the lower-left corner; v = 0 is the bottom row.
 class Texture : public Object {
-public:
+  public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -39,12 +39,12 @@ public:
     // Maps an integer coordinate into 0..size-1 by the wrap mode.
     static int WrapCoordinate(int coordinate, int size, TextureWrapMode wrap);
 
-protected:
+  protected:
     Texture(std::string name, int width, int height);
     void SetSize(int width, int height);
     void MarkUpdated() { ++updateCount_; }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     FilterMode filterMode_ = FilterMode::Bilinear;

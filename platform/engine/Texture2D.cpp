@@ -11,11 +11,14 @@
 
 namespace platform::engine {
 
-int BytesPerPixel(TextureFormat format) { return format == TextureFormat::RGB24 ? 3 : 4; }
+int BytesPerPixel(TextureFormat format) {
+    return format == TextureFormat::RGB24 ? 3 : 4;
+}
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     : Texture("", width, height), format_(format), mipChain_(mipChain) {
-    data_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * BytesPerPixel(format), 0);
+    data_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * BytesPerPixel(format),
+                 0);
 }
 
 int Texture2D::MipmapCount() const {
@@ -27,9 +30,12 @@ Color32 Texture2D::GetTexel(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * Width() + x) * BytesPerPixel(format_);
     const std::uint8_t* p = data_.data() + i;
     switch (format_) {
-        case TextureFormat::RGB24: return {p[0], p[1], p[2], 255};
-        case TextureFormat::RGBA32: return {p[0], p[1], p[2], p[3]};
-        case TextureFormat::ARGB32: return {p[1], p[2], p[3], p[0]};
+        case TextureFormat::RGB24:
+            return {p[0], p[1], p[2], 255};
+        case TextureFormat::RGBA32:
+            return {p[0], p[1], p[2], p[3]};
+        case TextureFormat::ARGB32:
+            return {p[1], p[2], p[3], p[0]};
     }
     return {};
 }
@@ -50,7 +56,8 @@ void Texture2D::Put(std::size_t index, Color32 c) {
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
-    return GetTexel(WrapCoordinate(x, Width(), GetWrapMode()), WrapCoordinate(y, Height(), GetWrapMode())).ToColor();
+    return GetTexel(WrapCoordinate(x, Width(), GetWrapMode()), WrapCoordinate(y, Height(), GetWrapMode()))
+        .ToColor();
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& color) {
@@ -98,21 +105,26 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
 
 void Texture2D::LoadRawTextureData(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != data_.size()) {
-        throw std::invalid_argument("LoadRawTextureData: " + std::to_string(bytes.size()) + " bytes, expected " +
-                                    std::to_string(data_.size()));
+        throw std::invalid_argument("LoadRawTextureData: " + std::to_string(bytes.size()) +
+                                    " bytes, expected " + std::to_string(data_.size()));
     }
     std::copy(bytes.begin(), bytes.end(), data_.begin());
 }
 
-void Texture2D::Apply(bool /*updateMipmaps*/) { MarkUpdated(); }
+void Texture2D::Apply(bool /*updateMipmaps*/) {
+    MarkUpdated();
+}
 
-void Texture2D::Reinitialize(int width, int height) { Reinitialize(width, height, format_, mipChain_); }
+void Texture2D::Reinitialize(int width, int height) {
+    Reinitialize(width, height, format_, mipChain_);
+}
 
 void Texture2D::Reinitialize(int width, int height, TextureFormat format, bool mipChain) {
     SetSize(width, height);
     format_ = format;
     mipChain_ = mipChain;
-    data_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * BytesPerPixel(format), 0);
+    data_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * BytesPerPixel(format),
+                 0);
 }
 
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool /*recalculateMipMaps*/) {

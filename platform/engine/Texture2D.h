@@ -21,7 +21,7 @@ int BytesPerPixel(TextureFormat format);
 // bottom row up (row 0 is the bottom, v = 0), in the byte layout of the format.
 // Writes are kept at once; Apply marks them as the texture's new contents for renderers.
 class Texture2D : public Texture {
-public:
+  public:
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = true);
 
     TextureFormat Format() const { return format_; }
@@ -58,7 +58,7 @@ public:
 
     Color32 GetTexel(int x, int y) const override;
 
-private:
+  private:
     void Put(std::size_t index, Color32 c);
 
     TextureFormat format_;

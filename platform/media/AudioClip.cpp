@@ -13,9 +13,9 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
 AudioClip::AudioClip(std::string name, int lengthSamples, int channels, int frequency)
     : Object(std::move(name)), samples_(lengthSamples), channels_(channels), frequency_(frequency) {
     if (lengthSamples <= 0 || channels <= 0 || frequency <= 0) {
-        throw std::invalid_argument("AudioClip.Create: length " + std::to_string(lengthSamples) + ", channels " +
-                                    std::to_string(channels) + " and frequency " + std::to_string(frequency) +
-                                    " must all be positive");
+        throw std::invalid_argument("AudioClip.Create: length " + std::to_string(lengthSamples) +
+                                    ", channels " + std::to_string(channels) + " and frequency " +
+                                    std::to_string(frequency) + " must all be positive");
     }
     data_.assign(static_cast<std::size_t>(lengthSamples) * static_cast<std::size_t>(channels), 0.0f);
 }
@@ -42,6 +42,8 @@ bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
     return true;
 }
 
-std::string AudioClip::ToString() const { return Name() + " (AudioClip)"; }
+std::string AudioClip::ToString() const {
+    return Name() + " (AudioClip)";
+}
 
 }  // namespace platform::media

@@ -14,7 +14,7 @@ enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };
 // Sound as float samples in -1..1, interleaved by channel, shared through std::shared_ptr.
 // "Samples" counts sample frames (one value per channel each), as the audio APIs do.
 class AudioClip : public engine::Object {
-public:
+  public:
     // lengthSamples, channels and frequency must be positive (std::invalid_argument otherwise).
     static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency,
                                              bool stream = false);
@@ -24,7 +24,9 @@ public:
     int Channels() const { return channels_; }
     int Frequency() const { return frequency_; }
     float Length() const { return static_cast<float>(samples_) / static_cast<float>(frequency_); }
-    AudioDataLoadState LoadState() const { return IsAlive() ? AudioDataLoadState::Loaded : AudioDataLoadState::Unloaded; }
+    AudioDataLoadState LoadState() const {
+        return IsAlive() ? AudioDataLoadState::Loaded : AudioDataLoadState::Unloaded;
+    }
 
     // Copies data.size() values starting at sample frame `offsetSamples`, wrapping around the end
     // of the clip. False (nothing copied) for a negative offset or a destroyed clip.
@@ -38,7 +40,7 @@ public:
     // "name (AudioClip)", the form log lines use.
     std::string ToString() const;
 
-private:
+  private:
     int samples_;
     int channels_;
     int frequency_;

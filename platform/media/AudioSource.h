@@ -1,9 +1,8 @@
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/media/AudioClip.h"
@@ -15,7 +14,7 @@ namespace platform::media {
 // what a back end (or a test) reads. With play-on-awake (the default) the clip starts when the
 // component is enabled; disabling it stops everything.
 class AudioSource : public engine::Behaviour {
-public:
+  public:
     const std::shared_ptr<AudioClip>& Clip() const { return clip_; }
     // A new clip stops the current one.
     void SetClip(std::shared_ptr<AudioClip> clip);
@@ -54,15 +53,16 @@ public:
 
     // A temporary object "One shot audio" at `position` that plays `clip` once and is destroyed
     // when it has played (by scaled time, as delayed destruction goes). Returns its source.
-    static AudioSource* PlayClipAtPoint(std::shared_ptr<AudioClip> clip, glm::vec3 position, float volume = 1.0f);
+    static AudioSource* PlayClipAtPoint(std::shared_ptr<AudioClip> clip, glm::vec3 position,
+                                        float volume = 1.0f);
     static constexpr const char* OneShotObjectName = "One shot audio";
 
-protected:
+  protected:
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     std::shared_ptr<AudioClip> clip_;
     bool loop_ = false;
     bool playOnAwake_ = true;

@@ -25,9 +25,12 @@ void SetError(std::string* error, std::string message) {
 
 png_uint_32 PngFormat(TextureFormat format) {
     switch (format) {
-        case TextureFormat::RGB24: return PNG_FORMAT_RGB;
-        case TextureFormat::RGBA32: return PNG_FORMAT_RGBA;
-        case TextureFormat::ARGB32: return PNG_FORMAT_ARGB;
+        case TextureFormat::RGB24:
+            return PNG_FORMAT_RGB;
+        case TextureFormat::RGBA32:
+            return PNG_FORMAT_RGBA;
+        case TextureFormat::ARGB32:
+            return PNG_FORMAT_ARGB;
     }
     return PNG_FORMAT_RGBA;
 }
@@ -159,8 +162,8 @@ bool LoadPng(Texture2D& texture, std::span<const std::uint8_t> bytes, std::strin
     const int height = static_cast<int>(image.height);
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
     // A negative stride asks for the bottom row first.
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image)),
-                               nullptr)) {
+    if (!png_image_finish_read(&image, nullptr, pixels.data(),
+                               -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image)), nullptr)) {
         SetError(error, std::string("PNG: ") + image.message);
         png_image_free(&image);
         return false;
@@ -250,7 +253,8 @@ bool ImageConversion::LoadImage(Texture2D& texture, std::span<const std::uint8_t
     return false;
 }
 
-std::shared_ptr<Texture2D> ImageConversion::LoadImage(std::span<const std::uint8_t> bytes, std::string* error) {
+std::shared_ptr<Texture2D> ImageConversion::LoadImage(std::span<const std::uint8_t> bytes,
+                                                      std::string* error) {
     auto texture = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
     if (!LoadImage(*texture, bytes, error)) return nullptr;
     return texture;

@@ -13,7 +13,7 @@ namespace platform::media {
 // PNG and JPEG files to and from textures. Files hold the top row first; textures the bottom row
 // first (row 0), so every encode and decode flips.
 class ImageConversion {
-public:
+  public:
     static constexpr int DefaultJpegQuality = 75;
 
     // Keeps the texture's channels (RGB, RGBA or ARGB). Throws std::runtime_error on failure.

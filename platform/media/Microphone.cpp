@@ -26,8 +26,8 @@ struct Capture {
 struct State {
     std::vector<std::string> devices;
     int channels = 1;
-    Microphone::SampleSource source;         // empty: silence (or clipSource)
-    std::shared_ptr<AudioClip> clipSource;   // played from its start at every capture
+    Microphone::SampleSource source;        // empty: silence (or clipSource)
+    std::shared_ptr<AudioClip> clipSource;  // played from its start at every capture
     std::map<std::string, Capture> captures;
     engine::HookId hook = 0;
 };
@@ -47,7 +47,8 @@ float Sample(const State& state, std::int64_t frame, int frequency, int channel)
     const AudioClip* clip = state.clipSource.get();
     if (!clip) return 0.0f;
     // The nearest frame of the clip at the capture's rate.
-    const auto at = static_cast<std::int64_t>(std::llround(static_cast<double>(frame) * clip->Frequency() / frequency));
+    const auto at =
+        static_cast<std::int64_t>(std::llround(static_cast<double>(frame) * clip->Frequency() / frequency));
     if (at >= clip->Samples()) return 0.0f;
     return clip->Data()[static_cast<std::size_t>(at) * clip->Channels() + channel];
 }
@@ -90,9 +91,12 @@ const std::string* Resolve(const State& state, const std::string& deviceName) {
 
 }  // namespace
 
-std::vector<std::string> Microphone::Devices() { return Get().devices; }
+std::vector<std::string> Microphone::Devices() {
+    return Get().devices;
+}
 
-std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool loop, int lengthSec, int frequency) {
+std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool loop, int lengthSec,
+                                             int frequency) {
     State& state = Get();
     const std::string* device = Resolve(state, deviceName);
     if (!device) {
@@ -112,7 +116,9 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool
     capture.startTime = Time::RealtimeSinceStartup();
     auto clip = capture.clip;
     state.captures[*device] = std::move(capture);
-    if (!state.hook) state.hook = FrameLoop::Get().Add(engine::Phase::Input, [] { Advance(); }, -100);
+    if (!state.hook)
+        state.hook = FrameLoop::Get().Add(
+            engine::Phase::Input, [] { Advance(); }, -100);
     return clip;
 }
 

@@ -19,13 +19,14 @@ namespace platform::media {
 // Headless back end: the devices and their sound are what a test gives; none by default,
 // which means "no microphone". A desktop back end can later feed the same buffers.
 class Microphone {
-public:
+  public:
     static std::vector<std::string> Devices();
 
     // Starts capturing on `deviceName` ("" is the first device) into a new clip of lengthSec
     // seconds at `frequency`, replacing a capture already running there. Null (with an error
     // line) for an unknown device, no device at all, or a non-positive length or frequency.
-    static std::shared_ptr<AudioClip> Start(const std::string& deviceName, bool loop, int lengthSec, int frequency);
+    static std::shared_ptr<AudioClip> Start(const std::string& deviceName, bool loop, int lengthSec,
+                                            int frequency);
     static void End(const std::string& deviceName);
     static bool IsRecording(const std::string& deviceName);
     // The next sample frame the capture writes in its clip.

@@ -94,7 +94,8 @@ std::shared_ptr<AudioClip> Mp3Decoder::Decode(std::span<const std::uint8_t> byte
     const long* rates = nullptr;
     std::size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
-    for (std::size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    for (std::size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     if (mpg123_replace_reader_handle(mh, ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
@@ -135,7 +136,8 @@ std::shared_ptr<AudioClip> Mp3Decoder::Decode(std::span<const std::uint8_t> byte
             break;  // a damaged tail: keep what decoded
         }
     }
-    if (channels <= 0 || rate <= 0 || encoding != MPG123_ENC_SIGNED_16 || pcm.size() < static_cast<std::size_t>(channels)) {
+    if (channels <= 0 || rate <= 0 || encoding != MPG123_ENC_SIGNED_16 ||
+        pcm.size() < static_cast<std::size_t>(channels)) {
         Fail(error, "no audio decoded");
         return nullptr;
     }

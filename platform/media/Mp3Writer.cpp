@@ -56,8 +56,8 @@ void Mp3Writer::Write(std::span<const std::int16_t> interleaved) {
         out_.resize(before + room);
         int written;
         if (channels_ == 2) {
-            written = lame_encode_buffer_interleaved(lame_, const_cast<short*>(interleaved.data() + done * 2), n,
-                                                     out_.data() + before, static_cast<int>(room));
+            written = lame_encode_buffer_interleaved(lame_, const_cast<short*>(interleaved.data() + done * 2),
+                                                     n, out_.data() + before, static_cast<int>(room));
         } else {
             written = lame_encode_buffer(lame_, interleaved.data() + done, nullptr, n, out_.data() + before,
                                          static_cast<int>(room));
@@ -82,11 +82,13 @@ std::vector<std::uint8_t> Mp3Writer::Finish() {
     // LAME reserved the first frame for its info header; now that the length is known, fill it in.
     unsigned char tag[2880];
     const std::size_t tagSize = lame_get_lametag_frame(lame_, tag, sizeof tag);
-    if (tagSize > 0 && tagSize <= sizeof tag && tagSize <= out_.size()) std::copy(tag, tag + tagSize, out_.begin());
+    if (tagSize > 0 && tagSize <= sizeof tag && tagSize <= out_.size())
+        std::copy(tag, tag + tagSize, out_.begin());
     return std::move(out_);
 }
 
-std::vector<std::uint8_t> Mp3Writer::Encode(std::span<const std::int16_t> interleaved, int sampleRate, int channels) {
+std::vector<std::uint8_t> Mp3Writer::Encode(std::span<const std::int16_t> interleaved, int sampleRate,
+                                            int channels) {
     Mp3Writer writer(sampleRate, channels);
     writer.Write(interleaved);
     return writer.Finish();

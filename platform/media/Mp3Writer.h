@@ -14,7 +14,7 @@ namespace platform::media {
 // the first frame carries LAME's info header (length and encoder delay) for exact decoding.
 // One writer makes one stream; it is not thread-safe, but writers on different threads are independent.
 class Mp3Writer {
-public:
+  public:
     // Throws std::runtime_error when LAME refuses the format.
     Mp3Writer(int sampleRate, int channels);
     ~Mp3Writer();
@@ -30,9 +30,10 @@ public:
     int Channels() const { return channels_; }
 
     // The whole stream in one call.
-    static std::vector<std::uint8_t> Encode(std::span<const std::int16_t> interleaved, int sampleRate, int channels);
+    static std::vector<std::uint8_t> Encode(std::span<const std::int16_t> interleaved, int sampleRate,
+                                            int channels);
 
-private:
+  private:
     lame_global_struct* lame_ = nullptr;
     int sampleRate_;
     int channels_;

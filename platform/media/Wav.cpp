@@ -17,9 +17,13 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t Get32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -39,7 +43,8 @@ std::int16_t Wav::ToPcm16(float sample) {
     return static_cast<std::int16_t>(scaled);
 }
 
-std::vector<std::uint8_t> Wav::Encode(std::span<const std::int16_t> interleaved, int channels, int sampleRate) {
+std::vector<std::uint8_t> Wav::Encode(std::span<const std::int16_t> interleaved, int channels,
+                                      int sampleRate) {
     const auto dataBytes = static_cast<std::uint32_t>(interleaved.size() * 2);
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
@@ -124,12 +129,14 @@ std::optional<Wav::Pcm> Wav::Read(std::span<const std::uint8_t> bytes, std::stri
     return std::nullopt;
 }
 
-std::shared_ptr<AudioClip> Wav::Decode(std::span<const std::uint8_t> bytes, std::string name, std::string* error) {
+std::shared_ptr<AudioClip> Wav::Decode(std::span<const std::uint8_t> bytes, std::string name,
+                                       std::string* error) {
     auto pcm = Read(bytes, error);
     if (!pcm) return nullptr;
     auto clip = AudioClip::Create(std::move(name), pcm->Frames(), pcm->channels, pcm->sampleRate);
     std::vector<float> samples(pcm->samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(pcm->samples[i]) / 32768.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(pcm->samples[i]) / 32768.0f;
     clip->SetData(samples, 0);
     return clip;
 }

@@ -13,11 +13,12 @@ namespace platform::media {
 
 // RIFF/WAVE images in memory, 16-bit little-endian PCM.
 class Wav {
-public:
+  public:
     // A float sample as 16-bit PCM: times 32767, rounded to nearest with ties to even, clamped.
     static std::int16_t ToPcm16(float sample);
 
-    static std::vector<std::uint8_t> Encode(std::span<const std::int16_t> interleaved, int channels, int sampleRate);
+    static std::vector<std::uint8_t> Encode(std::span<const std::int16_t> interleaved, int channels,
+                                            int sampleRate);
     static std::vector<std::uint8_t> Encode(std::span<const float> interleaved, int channels, int sampleRate);
     static std::vector<std::uint8_t> Encode(const AudioClip& clip);
 

@@ -59,7 +59,8 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const std::filesystem::path& pa
 
 // Runs `load` on a worker and hands its result to `done` on the main loop.
 template <class T>
-void Start(const std::string& url, std::function<std::shared_ptr<T>(const std::filesystem::path&, std::string&)> load,
+void Start(const std::string& url,
+           std::function<std::shared_ptr<T>(const std::filesystem::path&, std::string&)> load,
            std::function<void(std::shared_ptr<T>)> done) {
     const std::uint64_t generation = Generation().load();
     auto result = std::make_shared<std::shared_ptr<T>>();
@@ -95,7 +96,7 @@ void FileLoad::LoadTexture(const std::string& url, TextureCallback done) {
             auto bytes = ReadAll(path, error);
             if (!bytes) return nullptr;
             auto texture = media::ImageConversion::LoadImage(*bytes, &error);
-            if (texture) texture->SetName(path.filename().string());
+            if (texture) texture->SetName(path.stem().string());
             return texture;
         },
         std::move(done));
@@ -109,7 +110,8 @@ void FileLoad::LoadAudioClip(const std::string& url, AudioType type, ClipCallbac
             if (!bytes) return nullptr;
             const std::string name = path.stem().string();
             const bool riff = bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "RIFF");
-            const AudioType kind = type != AudioType::Unknown ? type : (riff ? AudioType::WAV : AudioType::MPEG);
+            const AudioType kind =
+                type != AudioType::Unknown ? type : (riff ? AudioType::WAV : AudioType::MPEG);
             return kind == AudioType::WAV ? media::Wav::Decode(*bytes, name, &error)
                                           : media::Mp3Decoder::Decode(*bytes, name, &error);
         },
@@ -124,7 +126,8 @@ async::Task<std::shared_ptr<engine::Texture2D>> FileLoad::LoadTextureAsync(const
     return source.Task();
 }
 
-async::Task<std::shared_ptr<media::AudioClip>> FileLoad::LoadAudioClipAsync(const std::string& url, AudioType type) {
+async::Task<std::shared_ptr<media::AudioClip>> FileLoad::LoadAudioClipAsync(const std::string& url,
+                                                                            AudioType type) {
     async::TaskCompletionSource<std::shared_ptr<media::AudioClip>> source;
     LoadAudioClip(url, type, [source](std::shared_ptr<media::AudioClip> clip) mutable {
         source.TrySetResult(std::move(clip));

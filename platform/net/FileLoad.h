@@ -19,11 +19,12 @@ enum class AudioType { Unknown, MPEG, WAV };
 // unreadable or undecodable file (or a URL that is not a file URL) gives null and a warning line.
 // Results of loads started before a frame-loop reset are dropped.
 class FileLoad {
-public:
+  public:
     using TextureCallback = std::function<void(std::shared_ptr<engine::Texture2D>)>;
     using ClipCallback = std::function<void(std::shared_ptr<media::AudioClip>)>;
 
-    // PNG or JPEG, told apart by content; the texture has no mipmaps and the file's name.
+    // PNG or JPEG, told apart by content; the texture has no mipmaps and is named after
+    // the file without its extension.
     static void LoadTexture(const std::string& url, TextureCallback done);
     // MPEG or WAV as asked (Unknown: told apart by content); the clip has the file's name without
     // its extension.
@@ -32,7 +33,7 @@ public:
     // The same as tasks that complete with the texture or clip, or null. A loop reset abandons them.
     static async::Task<std::shared_ptr<engine::Texture2D>> LoadTextureAsync(const std::string& url);
     static async::Task<std::shared_ptr<media::AudioClip>> LoadAudioClipAsync(const std::string& url,
-                                                                            AudioType type);
+                                                                             AudioType type);
 
     // The path of a "file://" URL (the rest of the URL as it is); nothing for other URLs.
     static std::optional<std::filesystem::path> PathOf(const std::string& url);

@@ -1,10 +1,9 @@
-#include "app/helpers/FileHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 
+#include "app/helpers/FileHelper.h"
 #include "platform/media/ImageConversion.h"
 #include "platform/media/Mp3Decoder.h"
 #include "tests/app/helpers/HelperTestSupport.h"
@@ -19,14 +18,15 @@ using platform::media::AudioClip;
 using zorp::Project::Helper::FileHelper;
 
 class FileHelperTest : public helpertest::DataFolderTest {
-protected:
+  protected:
     void WriteRaw(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
     std::vector<std::string> FilesIn(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(data_ / folder)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(data_ / folder))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -128,7 +128,8 @@ TEST_F(FileHelperTest, ASecondSaveOfAPageReplacesItsFileAndTheLastStartedSaveWin
 TEST_F(FileHelperTest, AFailedSaveIsLoggedAndKeepsTheLastGoodRecording) {
     FileHelper::SaveRecordClip(5, helpertest::VoiceClip(1.0));
     platform::async::ThreadPool::Get().WaitIdle();
-    FileHelper::SaveRecordClip(5, AudioClip::Create("surround", 4410, 6, 44100));  // LAME takes 1 or 2 channels
+    FileHelper::SaveRecordClip(5,
+                               AudioClip::Create("surround", 4410, 6, 44100));  // LAME takes 1 or 2 channels
     platform::async::ThreadPool::Get().WaitIdle();
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "saving the recording"));
     EXPECT_EQ(FilesIn("Record"), std::vector<std::string>{"page-5.mp3"});

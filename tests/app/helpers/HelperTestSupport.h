@@ -16,7 +16,7 @@ namespace helpertest {
 
 // A frame test with a fresh, empty data folder.
 class DataFolderTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "helpers-XXXXXX").string();
@@ -48,18 +48,21 @@ inline float Voice(std::int64_t frame, int channel, int rate = 44100) {
                                0.3 * std::sin(2 * std::numbers::pi * 2.5 * f0 * t)));
 }
 
-inline std::shared_ptr<platform::media::AudioClip> VoiceClip(double seconds, int channels = 1, int rate = 44100) {
+inline std::shared_ptr<platform::media::AudioClip> VoiceClip(double seconds, int channels = 1,
+                                                             int rate = 44100) {
     const int frames = static_cast<int>(seconds * rate);
     auto clip = platform::media::AudioClip::Create("voice", frames, channels, rate);
     std::vector<float> data(static_cast<std::size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) data[static_cast<std::size_t>(i) * channels + c] = Voice(i, c, rate);
+        for (int c = 0; c < channels; ++c)
+            data[static_cast<std::size_t>(i) * channels + c] = Voice(i, c, rate);
     clip->SetData(data, 0);
     return clip;
 }
 
 // Correlation of the decoded clip with the recorded one, at the decoded clip's own rate.
-inline double Correlation(const platform::media::AudioClip& recorded, const platform::media::AudioClip& decoded) {
+inline double Correlation(const platform::media::AudioClip& recorded,
+                          const platform::media::AudioClip& decoded) {
     const auto src = recorded.Data();
     const auto out = decoded.Data();
     const double step = static_cast<double>(recorded.Frequency()) / decoded.Frequency();

@@ -1,8 +1,7 @@
-#include "app/helpers/RecordHelper.h"
-
 #include <gtest/gtest.h>
 
 #include "app/helpers/FileHelper.h"
+#include "app/helpers/RecordHelper.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/media/Microphone.h"
 #include "platform/rx/FrameStreams.h"
@@ -15,10 +14,11 @@ using platform::media::Microphone;
 using zorp::Project::Helper::RecordHelper;
 
 class RecordHelperTest : public helpertest::DataFolderTest {
-protected:
+  protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        Microphone::SetTestSource([](std::int64_t frame, int channel) { return helpertest::Voice(frame, channel); });
+        Microphone::SetTestSource(
+            [](std::int64_t frame, int channel) { return helpertest::Voice(frame, channel); });
     }
     // Stops and returns what the callback got (null if it was not called), and how often it ran.
     std::pair<std::shared_ptr<AudioClip>, int> Stop() {
@@ -58,7 +58,8 @@ TEST_F(RecordHelperTest, AStopAfterTwoAndAHalfSecondsGivesJustTheCapturedFrames)
 }
 
 TEST_F(RecordHelperTest, AFullThirtySecondsEndsOnTheLastCapturedSampleAndKeepsTheChannels) {
-    Microphone::SetTestSource([](std::int64_t frame, int channel) { return helpertest::Voice(frame, channel); }, 2);
+    Microphone::SetTestSource(
+        [](std::int64_t frame, int channel) { return helpertest::Voice(frame, channel); }, 2);
     // Started from inside a frame, as the scene does, and stopped on a one-second interval's 30th tick.
     std::pair<std::shared_ptr<AudioClip>, int> result;
     platform::rx::ScopedDisposable ticks;
@@ -114,7 +115,8 @@ TEST_F(RecordHelperTest, WithoutAMicrophoneAStartLogsAnErrorAndLeavesTheHelperId
     Microphone::SetTestDevices({"Built-in", "Headset"});
     log.Clear();
     EXPECT_TRUE(RecordHelper::HasMicrophone());
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Microphone.device: Built-in", "Microphone.device: Headset"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"Microphone.device: Built-in", "Microphone.device: Headset"}));
 }
 
 TEST_F(RecordHelperTest, ASavedClipLoadsBackByItsUrlUnderTheGivenName) {

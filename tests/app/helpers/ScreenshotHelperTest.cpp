@@ -1,7 +1,6 @@
-#include "app/helpers/ScreenshotHelper.h"
-
 #include <gtest/gtest.h>
 
+#include "app/helpers/ScreenshotHelper.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Screen.h"
 #include "tests/support/FrameDriver.h"
@@ -28,7 +27,8 @@ std::shared_ptr<Texture2D> Corners(int width, int height, int block) {
     std::vector<Color32> pixels(static_cast<std::size_t>(width) * height, kBody);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const bool left = x < block, right = x >= width - block, low = y < block, high = y >= height - block;
+            const bool left = x < block, right = x >= width - block, low = y < block,
+                       high = y >= height - block;
             Color32& p = pixels[static_cast<std::size_t>(y) * width + x];
             if (low && left) p = kLowerLeft;
             if (low && right) p = kLowerRight;
@@ -72,7 +72,8 @@ TEST_F(ScreenshotHelperTest, MergeLaysTheOverlayOverTheUpperRightCornerByItsOwnT
     background.SetPixels32(std::vector<Color32>(12, Color32{100, 100, 100, 255}));
     Texture2D overlay(2, 2, TextureFormat::RGBA32, false);
     // Premultiplied texels, bottom row first: opaque red, clear, half-strength blue, opaque white.
-    overlay.SetPixels32(std::vector<Color32>{{255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 128, 128}, {255, 255, 255, 255}});
+    overlay.SetPixels32(
+        std::vector<Color32>{{255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 128, 128}, {255, 255, 255, 255}});
     auto merged = ScreenshotHelper::MergeTextures(background, overlay);
     ASSERT_EQ(merged->Width(), 4);
     ASSERT_EQ(merged->Height(), 3);
@@ -97,10 +98,10 @@ TEST_F(ScreenshotHelperTest, ResizeTextureSamplesByItsFilter) {
         std::vector<std::uint8_t> reds;
     };
     const Case cases[] = {
-        {Filter::Nearest, 0.5f, {0, 200}},          // source x 0 and 2
+        {Filter::Nearest, 0.5f, {0, 200}},                              // source x 0 and 2
         {Filter::Nearest, 2.0f, {0, 0, 100, 200, 200, 200, 250, 250}},  // x 0.5 -> 0, 1.5 -> 2 (ties to even)
         {Filter::Biliner, 2.0f, {0, 50, 100, 150, 200, 225, 250, 250}},  // the last column stays on the edge
-        {Filter::Average, 0.5f, {0, 150}},          // source columns [0, 1), then [1, 3)
+        {Filter::Average, 0.5f, {0, 150}},                               // source columns [0, 1), then [1, 3)
     };
     for (const auto& c : cases) {
         auto out = ScreenshotHelper::ResizeTexture(row, c.filter, c.scale);
@@ -121,7 +122,8 @@ TEST_F(ScreenshotHelperTest, ResampleAndCropKeepsTheCentreInTheTargetsProportion
     Texture2D wide(8, 2, TextureFormat::RGBA32, false);
     std::vector<Color32> pixels;
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 8; ++x) pixels.push_back({static_cast<std::uint8_t>(10 * x), static_cast<std::uint8_t>(y * 90), 0});
+        for (int x = 0; x < 8; ++x)
+            pixels.push_back({static_cast<std::uint8_t>(10 * x), static_cast<std::uint8_t>(y * 90), 0});
     wide.SetPixels32(pixels);
     auto square = ScreenshotHelper::ResampleAndCrop(wide, 2, 2);
     ASSERT_EQ(square->Width(), 2);
@@ -146,7 +148,8 @@ TEST_F(ScreenshotHelperTest, AScreenshotReadsTheWholeScreenAtTheEndOfTheFrame) {
     RenderTexture::SetBackBuffer(screen);
     screen->Clear(Color::Blue());
     std::vector<std::shared_ptr<Texture2D>> shots;
-    platform::engine::FrameLoop::Get().Add(platform::engine::Phase::Render, [&] { screen->Clear(Color::Red()); });
+    platform::engine::FrameLoop::Get().Add(platform::engine::Phase::Render,
+                                           [&] { screen->Clear(Color::Red()); });
     ScreenshotHelper::TakeScreenshot([&](auto t) { shots.push_back(t); });
     ScreenshotHelper::TakeScreenshot(20, [&](auto t) { shots.push_back(t); });
     EXPECT_TRUE(shots.empty());

@@ -1,6 +1,6 @@
-#include "app/helpers/TextureExtensions.h"
-
 #include <gtest/gtest.h>
+
+#include "app/helpers/TextureExtensions.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/media/AudioClip.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/media/AudioClip.h"
 
 namespace {
 

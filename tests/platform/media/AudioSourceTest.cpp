@@ -1,10 +1,9 @@
-#include "platform/media/AudioSource.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/engine/BuildScope.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/media/AudioSource.h"
 #include "tests/support/FrameDriver.h"
 
 namespace {
@@ -15,7 +14,7 @@ using platform::media::AudioClip;
 using platform::media::AudioSource;
 
 class AudioSourceTest : public testsupport::FrameTest {
-protected:
+  protected:
     // A clip of exactly `seconds` at 1 kHz.
     static std::shared_ptr<AudioClip> Clip(double seconds) {
         return AudioClip::Create("tone", static_cast<int>(seconds * 1000), 1, 1000);

@@ -1,9 +1,8 @@
-#include "platform/engine/Graphics.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/engine/Graphics.h"
 #include "platform/engine/Texture2D.h"
 #include "tests/support/FrameDriver.h"
 
@@ -43,8 +42,8 @@ TEST_F(GraphicsTest, BlitDownscalesAWholePictureUpright) {
     // 4 x 2 source, quadrants by row: the bottom row reads 10, the top row 200.
     Texture2D source(4, 2, TextureFormat::RGB24, false);
     source.SetFilterMode(FilterMode::Point);
-    source.SetPixels32(std::vector<Color32>{{10, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 0, 0},
-                                            {200, 0, 0}, {200, 0, 0}, {220, 0, 0}, {220, 0, 0}});
+    source.SetPixels32(std::vector<Color32>{
+        {10, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 0, 0}, {200, 0, 0}, {200, 0, 0}, {220, 0, 0}, {220, 0, 0}});
     auto target = std::make_shared<RenderTexture>(2, 2, 0);
     Graphics::Blit(source, target);
     EXPECT_EQ(Reds(*target), (std::vector<std::uint8_t>{10, 20, 200, 220}));

@@ -1,10 +1,10 @@
-#include "platform/media/ImageConversion.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
+
+#include "platform/media/ImageConversion.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using platform::engine::Texture2D;
 using platform::engine::TextureFormat;
 using platform::media::ImageConversion;
 
-constexpr Color32 kMark{250, 20, 20, 255};  // red
+constexpr Color32 kMark{250, 20, 20, 255};   // red
 constexpr Color32 kField{20, 20, 250, 255};  // blue
 
 // A picture with its lower-left 8 x 8 block (row 0 = bottom) marked; the other blocks plain.
@@ -28,7 +28,8 @@ std::shared_ptr<Texture2D> MarkedTexture(TextureFormat format, int width = 32, i
 }
 
 bool Near(Color32 a, Color32 b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 // OpenCV's decoder is the independent oracle: its row 0 is the top row of the file.
@@ -46,24 +47,23 @@ struct CodecCase {
 
 TEST(ImageConversionTest, FilesHoldTheTopRowFirstAndDecodeBackUpright) {
     const CodecCase cases[] = {
-        {"png rgb", TextureFormat::RGB24, false, 0},
-        {"png rgba", TextureFormat::RGBA32, false, 0},
-        {"png argb", TextureFormat::ARGB32, false, 0},
-        {"jpeg", TextureFormat::RGB24, true, 24},
+        {"png rgb", TextureFormat::RGB24, false, 0},         {"png rgba", TextureFormat::RGBA32, false, 0},
+        {"png argb", TextureFormat::ARGB32, false, 0},       {"jpeg", TextureFormat::RGB24, true, 24},
         {"jpeg from rgba", TextureFormat::RGBA32, true, 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto texture = MarkedTexture(c.format);
-        const auto bytes = c.jpeg ? ImageConversion::EncodeToJPG(*texture) : ImageConversion::EncodeToPNG(*texture);
+        const auto bytes =
+            c.jpeg ? ImageConversion::EncodeToJPG(*texture) : ImageConversion::EncodeToPNG(*texture);
         EXPECT_EQ(c.jpeg ? ImageConversion::IsJpeg(bytes) : ImageConversion::IsPng(bytes), true);
 
         const cv::Mat file = cv::imdecode(bytes, cv::IMREAD_COLOR);
         ASSERT_EQ(file.cols, 32);
         ASSERT_EQ(file.rows, 24);
-        EXPECT_TRUE(Near(FileTexel(file, 3, 20), kMark, c.tolerance));   // bottom-left of the file
-        EXPECT_TRUE(Near(FileTexel(file, 3, 3), kField, c.tolerance));   // top-left
-        EXPECT_TRUE(Near(FileTexel(file, 28, 20), kField, c.tolerance)); // bottom-right
+        EXPECT_TRUE(Near(FileTexel(file, 3, 20), kMark, c.tolerance));    // bottom-left of the file
+        EXPECT_TRUE(Near(FileTexel(file, 3, 3), kField, c.tolerance));    // top-left
+        EXPECT_TRUE(Near(FileTexel(file, 28, 20), kField, c.tolerance));  // bottom-right
 
         auto back = ImageConversion::LoadImage(bytes);
         ASSERT_NE(back, nullptr);
@@ -103,7 +103,7 @@ int FirstQuantValue(const std::vector<std::uint8_t>& jpeg) {
 
 TEST(ImageConversionTest, JpegIsWrittenAtQualitySeventyFiveUnlessToldOtherwise) {
     auto texture = MarkedTexture(TextureFormat::RGB24);
-    EXPECT_EQ(FirstQuantValue(ImageConversion::EncodeToJPG(*texture)), 8);   // 16 x 50%
+    EXPECT_EQ(FirstQuantValue(ImageConversion::EncodeToJPG(*texture)), 8);  // 16 x 50%
     EXPECT_EQ(FirstQuantValue(ImageConversion::EncodeToJPG(*texture, 50)), 16);
     EXPECT_EQ(FirstQuantValue(ImageConversion::EncodeToJPG(*texture, 100)), 1);
 }

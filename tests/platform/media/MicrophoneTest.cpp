@@ -1,9 +1,8 @@
-#include "platform/media/Microphone.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/media/Microphone.h"
 #include "tests/support/FrameDriver.h"
 
 namespace {
@@ -13,7 +12,9 @@ using platform::media::Microphone;
 
 class MicrophoneTest : public testsupport::FrameTest {};
 
-float Ramp(std::int64_t frame, int channel) { return static_cast<float>(frame % 1000) / 1000.0f + channel; }
+float Ramp(std::int64_t frame, int channel) {
+    return static_cast<float>(frame % 1000) / 1000.0f + channel;
+}
 
 TEST_F(MicrophoneTest, WithoutDevicesThereIsNoMicrophoneToStart) {
     EXPECT_TRUE(Microphone::Devices().empty());
@@ -58,9 +59,9 @@ TEST_F(MicrophoneTest, ALoopingCaptureWritesItsClipAsARingBuffer) {
     EXPECT_TRUE(Microphone::IsRecording(""));
     EXPECT_EQ(Microphone::GetPosition(""), 500);
     const auto data = clip->Data();
-    EXPECT_FLOAT_EQ(data[0], Ramp(1000, 0));        // overwritten in the second lap
+    EXPECT_FLOAT_EQ(data[0], Ramp(1000, 0));  // overwritten in the second lap
     EXPECT_FLOAT_EQ(data[2 * 499 + 1], Ramp(1499, 1));
-    EXPECT_FLOAT_EQ(data[2 * 500], Ramp(500, 0));   // still from the first lap
+    EXPECT_FLOAT_EQ(data[2 * 500], Ramp(500, 0));  // still from the first lap
     Microphone::End("");
     EXPECT_FALSE(Microphone::IsRecording(""));
     EXPECT_EQ(Microphone::GetPosition(""), 0);

@@ -43,9 +43,10 @@ std::vector<std::int16_t> Pcm(const std::vector<float>& samples) {
 double Correlation(const std::vector<float>& source, int sourceRate, int channels, const AudioClip& decoded,
                    int channel) {
     const auto data = decoded.Data();
-    const int frames = std::min<int>(decoded.Samples(),
-                                     static_cast<int>(static_cast<double>(source.size() / channels) *
-                                                      decoded.Frequency() / sourceRate) - 1);
+    const int frames = std::min<int>(
+        decoded.Samples(),
+        static_cast<int>(static_cast<double>(source.size() / channels) * decoded.Frequency() / sourceRate) -
+            1);
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     for (int i = 0; i < frames; ++i) {
         const double at = static_cast<double>(i) * sourceRate / decoded.Frequency();
@@ -60,7 +61,9 @@ double Correlation(const std::vector<float>& source, int sourceRate, int channel
 }
 
 // Samples of one MPEG frame at the stream's rate: 1152 for MPEG-1 rates, 576 below 32 kHz.
-int FrameSamples(int rate) { return rate >= 32000 ? 1152 : 576; }
+int FrameSamples(int rate) {
+    return rate >= 32000 ? 1152 : 576;
+}
 
 TEST(Mp3Test, AnEncodedRecordingDecodesBackToTheSignalAndItsLength) {
     struct Case {
@@ -87,8 +90,10 @@ TEST(Mp3Test, AnEncodedRecordingDecodesBackToTheSignalAndItsLength) {
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->Name(), "page-1");
         EXPECT_EQ(clip->Channels(), c.channels);
-        EXPECT_NEAR(clip->Length(), c.seconds, static_cast<double>(FrameSamples(clip->Frequency())) / clip->Frequency());
-        for (int ch = 0; ch < c.channels; ++ch) EXPECT_GT(Correlation(source, c.rate, c.channels, *clip, ch), 0.9);
+        EXPECT_NEAR(clip->Length(), c.seconds,
+                    static_cast<double>(FrameSamples(clip->Frequency())) / clip->Frequency());
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_GT(Correlation(source, c.rate, c.channels, *clip, ch), 0.9);
     }
 }
 

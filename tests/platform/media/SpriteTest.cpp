@@ -1,6 +1,6 @@
-#include "platform/engine/Sprite.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/engine/Sprite.h"
 
 namespace {
 

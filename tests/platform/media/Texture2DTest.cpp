@@ -1,10 +1,9 @@
-#include "platform/engine/Texture2D.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/engine/RenderTexture.h"
+#include "platform/engine/Texture2D.h"
 #include "tests/support/FrameDriver.h"
 
 namespace {
@@ -42,7 +41,8 @@ TEST_F(Texture2DTest, RawBytesStartWithTheBottomLeftTexelInTheFormatsChannelOrde
         texture.SetPixel(2, 1, Color32{50, 60, 70, 80}.ToColor());
         EXPECT_EQ(raw[raw.size() - c.firstTexel.size() + (c.format == TextureFormat::ARGB32 ? 1 : 0)], 50);
         const Color32 back = Color32::From(texture.GetPixel(0, 0));
-        EXPECT_EQ(back, (Color32{10, 20, 30, c.format == TextureFormat::RGB24 ? std::uint8_t{255} : std::uint8_t{40}}));
+        EXPECT_EQ(back, (Color32{10, 20, 30,
+                                 c.format == TextureFormat::RGB24 ? std::uint8_t{255} : std::uint8_t{40}}));
     }
 }
 
@@ -55,8 +55,9 @@ TEST_F(Texture2DTest, OutOfRangeReadsFollowTheWrapModeAndOutOfRangeWritesAreIgno
         std::uint8_t red;
     };
     const Case cases[] = {
-        {TextureWrapMode::Repeat, 2, 0, 1}, {TextureWrapMode::Repeat, -1, 0, 2}, {TextureWrapMode::Repeat, 0, 3, 3},
-        {TextureWrapMode::Clamp, 5, 0, 2},  {TextureWrapMode::Clamp, -3, -3, 1}, {TextureWrapMode::Clamp, 9, 9, 4},
+        {TextureWrapMode::Repeat, 2, 0, 1},  {TextureWrapMode::Repeat, -1, 0, 2},
+        {TextureWrapMode::Repeat, 0, 3, 3},  {TextureWrapMode::Clamp, 5, 0, 2},
+        {TextureWrapMode::Clamp, -3, -3, 1}, {TextureWrapMode::Clamp, 9, 9, 4},
     };
     for (const auto& c : cases) {
         texture.SetWrapMode(c.wrap);

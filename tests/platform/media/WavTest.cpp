@@ -1,8 +1,8 @@
-#include "platform/media/Wav.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/media/Wav.h"
 
 namespace {
 
@@ -16,9 +16,8 @@ TEST(WavTest, SamplesScaleBy32767RoundHalfToEvenAndClamp) {
     };
     // 0.5 x 32767 = 16383.5 is the in-range tie; -0.5 tells half-to-even from floor(x + 0.5).
     const Case cases[] = {
-        {0.0f, 0},       {0.5f, 16384},   {-0.5f, -16384}, {0.25f, 8192},     {-0.25f, -8192},
-        {1.0f, 32767},   {-1.0f, -32767}, {1.5f, 32767},   {-1.5f, -32768},   {1e-5f, 0},
-        {-1.00002f, -32768},
+        {0.0f, 0},       {0.5f, 16384}, {-0.5f, -16384}, {0.25f, 8192}, {-0.25f, -8192},     {1.0f, 32767},
+        {-1.0f, -32767}, {1.5f, 32767}, {-1.5f, -32768}, {1e-5f, 0},    {-1.00002f, -32768},
     };
     for (const auto& c : cases) EXPECT_EQ(Wav::ToPcm16(c.in), c.out) << c.in;
 }
@@ -27,15 +26,15 @@ TEST(WavTest, ATinyStereoClipIsWrittenByteForByte) {
     auto clip = AudioClip::Create("tiny", 2, 2, 8000);
     clip->SetData(std::vector<float>{0.5f, -0.5f, 2.0f, -1.0f}, 0);
     const std::vector<std::uint8_t> expected = {
-        'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E',  // RIFF size = 36 + 8 data bytes
-        'f', 'm', 't', ' ', 16, 0, 0, 0,                        // PCM format chunk
-        1, 0, 2, 0,                                             // PCM, 2 channels
-        0x40, 0x1F, 0, 0,                                       // 8000 Hz
-        0x00, 0x7D, 0, 0,                                       // 32000 bytes a second
-        4, 0, 16, 0,                                            // block align 4, 16 bits
-        'd', 'a', 't', 'a', 8, 0, 0, 0,                         //
-        0x00, 0x40, 0x00, 0xC0,                                 // 16384, -16384
-        0xFF, 0x7F, 0x01, 0x80,                                 // 32767 (clamped), -32767
+        'R',  'I',  'F',  'F',  44, 0, 0, 0, 'W', 'A', 'V', 'E',  // RIFF size = 36 + 8 data bytes
+        'f',  'm',  't',  ' ',  16, 0, 0, 0,                      // PCM format chunk
+        1,    0,    2,    0,                                      // PCM, 2 channels
+        0x40, 0x1F, 0,    0,                                      // 8000 Hz
+        0x00, 0x7D, 0,    0,                                      // 32000 bytes a second
+        4,    0,    16,   0,                                      // block align 4, 16 bits
+        'd',  'a',  't',  'a',  8,  0, 0, 0,                      //
+        0x00, 0x40, 0x00, 0xC0,                                   // 16384, -16384
+        0xFF, 0x7F, 0x01, 0x80,                                   // 32767 (clamped), -32767
     };
     EXPECT_EQ(Wav::Encode(*clip), expected);
 }

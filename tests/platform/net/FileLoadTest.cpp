@@ -1,5 +1,3 @@
-#include "platform/net/FileLoad.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "platform/media/ImageConversion.h"
 #include "platform/media/Mp3Writer.h"
 #include "platform/media/Wav.h"
+#include "platform/net/FileLoad.h"
 #include "tests/support/FrameDriver.h"
 
 namespace {
@@ -23,7 +22,7 @@ using platform::net::AudioType;
 using platform::net::FileLoad;
 
 class FileLoadTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         std::string pattern = (fs::temp_directory_path() / "fileload-XXXXXX").string();
@@ -38,8 +37,8 @@ protected:
 
     fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     // Lets the workers finish, then runs the frame whose posted phase delivers their results.
@@ -71,13 +70,18 @@ TEST_F(FileLoadTest, PicturesAndSoundsLoadOnTheMainLoopAfterTheirFilesAreDecoded
     std::vector<std::shared_ptr<Texture2D>> textures(2);
     std::vector<std::shared_ptr<AudioClip>> clips(3);
     int calls = 0;
-    FileLoad::LoadTexture(FileLoad::UrlOf(Write("page-1.png", Picture(false))), [&](auto t) { textures[0] = t, ++calls; });
-    FileLoad::LoadTexture(FileLoad::UrlOf(Write("page-2.jpg", Picture(true))), [&](auto t) { textures[1] = t, ++calls; });
+    FileLoad::LoadTexture(FileLoad::UrlOf(Write("page-1.png", Picture(false))),
+                          [&](auto t) { textures[0] = t, ++calls; });
+    FileLoad::LoadTexture(FileLoad::UrlOf(Write("page-2.jpg", Picture(true))),
+                          [&](auto t) { textures[1] = t, ++calls; });
     const auto wav = platform::media::Wav::Encode(std::span<const std::int16_t>(Tone(800)), 1, 8000);
     const auto mp3 = platform::media::Mp3Writer::Encode(Tone(44100), 44100, 1);
-    FileLoad::LoadAudioClip(FileLoad::UrlOf(Write("voice.wav", wav)), AudioType::WAV, [&](auto c) { clips[0] = c, ++calls; });
-    FileLoad::LoadAudioClip(FileLoad::UrlOf(Write("page-3.mp3", mp3)), AudioType::MPEG, [&](auto c) { clips[1] = c, ++calls; });
-    FileLoad::LoadAudioClip(FileLoad::UrlOf(dir_ / "voice.wav"), AudioType::Unknown, [&](auto c) { clips[2] = c, ++calls; });
+    FileLoad::LoadAudioClip(FileLoad::UrlOf(Write("voice.wav", wav)), AudioType::WAV,
+                            [&](auto c) { clips[0] = c, ++calls; });
+    FileLoad::LoadAudioClip(FileLoad::UrlOf(Write("page-3.mp3", mp3)), AudioType::MPEG,
+                            [&](auto c) { clips[1] = c, ++calls; });
+    FileLoad::LoadAudioClip(FileLoad::UrlOf(dir_ / "voice.wav"), AudioType::Unknown,
+                            [&](auto c) { clips[2] = c, ++calls; });
     EXPECT_EQ(calls, 0);  // never inline
     Finish();
     ASSERT_EQ(calls, 5);
@@ -89,7 +93,7 @@ TEST_F(FileLoadTest, PicturesAndSoundsLoadOnTheMainLoopAfterTheirFilesAreDecoded
         EXPECT_LT(texture->GetTexel(14, 6).r, 60);
         EXPECT_FALSE(texture->HasMipChain());
     }
-    EXPECT_EQ(textures[0]->Name(), "page-1.png");
+    EXPECT_EQ(textures[0]->Name(), "page-1");
     ASSERT_NE(clips[0], nullptr);
     EXPECT_EQ(clips[0]->Samples(), 800);
     EXPECT_EQ(clips[0]->Name(), "voice");
@@ -101,7 +105,8 @@ TEST_F(FileLoadTest, PicturesAndSoundsLoadOnTheMainLoopAfterTheirFilesAreDecoded
 }
 
 TEST_F(FileLoadTest, AFileThatCannotBeLoadedGivesNothingAndAWarningWhileTheOthersLoad) {
-    const auto good = FileLoad::UrlOf(Write("page-2.mp3", platform::media::Mp3Writer::Encode(Tone(4410), 44100, 1)));
+    const auto good =
+        FileLoad::UrlOf(Write("page-2.mp3", platform::media::Mp3Writer::Encode(Tone(4410), 44100, 1)));
     struct Case {
         std::string url;
         AudioType type;
@@ -110,17 +115,20 @@ TEST_F(FileLoadTest, AFileThatCannotBeLoadedGivesNothingAndAWarningWhileTheOther
         {FileLoad::UrlOf(dir_ / "missing.mp3"), AudioType::MPEG},
         {FileLoad::UrlOf(Write("page-1.mp3", {'j', 'u', 'n', 'k'})), AudioType::MPEG},
         {FileLoad::UrlOf(Write("empty.mp3", {})), AudioType::MPEG},
-        {FileLoad::UrlOf(Write("tone.wav", platform::media::Wav::Encode(std::span<const std::int16_t>(Tone(10)), 1, 8000))),
+        {FileLoad::UrlOf(Write(
+             "tone.wav", platform::media::Wav::Encode(std::span<const std::int16_t>(Tone(10)), 1, 8000))),
          AudioType::MPEG},  // a WAVE file asked for as MPEG
         {FileLoad::UrlOf(dir_), AudioType::Unknown},
         {"http://example.com/page-1.mp3", AudioType::MPEG},
     };
     std::vector<int> results;  // 1 for a clip, 0 for none, in call order
-    for (const auto& c : bad) FileLoad::LoadAudioClip(c.url, c.type, [&](auto clip) { results.push_back(clip != nullptr); });
+    for (const auto& c : bad)
+        FileLoad::LoadAudioClip(c.url, c.type, [&](auto clip) { results.push_back(clip != nullptr); });
     std::shared_ptr<AudioClip> loaded;
     FileLoad::LoadAudioClip(good, AudioType::MPEG, [&](auto clip) { loaded = clip; });
     std::shared_ptr<Texture2D> picture = std::make_shared<Texture2D>(1, 1);
-    FileLoad::LoadTexture(FileLoad::UrlOf(Write("page-1.jpg", {0xFF, 0xD8, 0xFF, 0})), [&](auto t) { picture = t; });
+    FileLoad::LoadTexture(FileLoad::UrlOf(Write("page-1.jpg", {0xFF, 0xD8, 0xFF, 0})),
+                          [&](auto t) { picture = t; });
     Finish();
     EXPECT_EQ(results, std::vector<int>(bad.size(), 0));
     EXPECT_NE(loaded, nullptr);
