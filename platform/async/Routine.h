@@ -27,7 +27,7 @@ struct RoutineFinalAwaiter {
 };
 
 class RoutinePromise : public PromiseBase {
-  public:
+public:
     Routine get_return_object();
     std::suspend_always initial_suspend() const noexcept { return {}; }
     RoutineFinalAwaiter final_suspend() const noexcept { return {}; }
@@ -41,7 +41,7 @@ class RoutinePromise : public PromiseBase {
     void Attach(std::shared_ptr<RoutineContext> context, Continuation parent, std::exception_ptr* errorSlot);
     void SetContext(std::shared_ptr<RoutineContext> context) { context_ = std::move(context); }
 
-  private:
+private:
     friend struct RoutineFinalAwaiter;
 
     std::shared_ptr<RoutineContext> context_;
@@ -52,7 +52,7 @@ class RoutinePromise : public PromiseBase {
 
 // Runs a nested routine inside the awaiting one and hands back its error.
 class RoutineAwaiter {
-  public:
+public:
     explicit RoutineAwaiter(std::shared_ptr<FrameRef> child) : child_(std::move(child)) {}
     RoutineAwaiter(RoutineAwaiter&&) noexcept = default;
     RoutineAwaiter(const RoutineAwaiter&) = delete;
@@ -73,7 +73,7 @@ class RoutineAwaiter {
         if (error_) std::rethrow_exception(error_);
     }
 
-  private:
+private:
     std::shared_ptr<FrameRef> child_;
     std::exception_ptr error_;
 };
@@ -84,9 +84,10 @@ class RoutineAwaiter {
 // StartRoutine (it then runs at once until its first wait) or awaited by another routine or task
 // (it then runs inside that one and shares its host). Its body awaits the waits of Waits.h, tasks
 // and other routines. An error ends the routine: a nested routine passes it to the one that
-// awaited it, an outermost routine logs it. Main thread only.
+// awaited it, an outermost routine logs it. A routine waiting on a task that is abandoned (its
+// completion source dropped) is destroyed with it. Main thread only.
 class [[nodiscard]] Routine {
-  public:
+public:
     using promise_type = detail::RoutinePromise;
 
     Routine() = default;
@@ -101,7 +102,7 @@ class [[nodiscard]] Routine {
 
     detail::RoutineAwaiter operator co_await() && { return detail::RoutineAwaiter(std::move(frame_)); }
 
-  private:
+private:
     friend class detail::RoutinePromise;
     friend RoutineHandle StartRoutine(std::shared_ptr<detail::RoutineContext> context, Routine routine);
 
@@ -112,7 +113,7 @@ class [[nodiscard]] Routine {
 
 // A started routine. Copies refer to the same routine; dropping them does not stop it.
 class RoutineHandle {
-  public:
+public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::shared_ptr<detail::RoutineContext> context) : context_(std::move(context)) {}
 
@@ -122,7 +123,7 @@ class RoutineHandle {
     // Started, not yet ended, not stopped, and its host is alive.
     bool IsRunning() const;
 
-  private:
+private:
     std::shared_ptr<detail::RoutineContext> context_;
 };
 

@@ -56,6 +56,7 @@ void ThreadPool::Worker() {
             ++running_;
         }
         engine::RunLogged(job, "Worker job");
+        job = nullptr;  // its captures go before the job counts as finished (WaitIdle)
         {
             std::lock_guard lock(mutex_);
             --running_;

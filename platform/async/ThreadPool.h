@@ -26,7 +26,8 @@ public:
     // Runs `work` on a worker, then `done` on the main thread in the next frame's posted phase.
     void Run(std::function<void()> work, std::function<void()> done);
 
-    // Blocks until every submitted job has finished (tests, shutdown). Not a sleep: it joins work.
+    // Blocks until every submitted job has finished and released what it captured (tests,
+    // shutdown). Not a sleep: it joins work.
     void WaitIdle();
 
 private:

@@ -25,7 +25,7 @@ void DestroyFrame(FrameRef& ref) noexcept;
 // Base of every promise of this module. Frames register themselves so that a loop reset can
 // destroy every one that is still suspended. Main thread only.
 class PromiseBase {
-  public:
+public:
     PromiseBase();
     virtual ~PromiseBase();
     PromiseBase(const PromiseBase&) = delete;
@@ -38,10 +38,10 @@ class PromiseBase {
     // The routine this frame belongs to, if any.
     virtual std::shared_ptr<RoutineContext> Context() const { return {}; }
 
-  protected:
+protected:
     void Bind(std::coroutine_handle<> handle) { ref_->handle = handle; }
 
-  private:
+private:
     friend void DestroyAllFrames() noexcept;
     friend std::size_t LiveFrameCount() noexcept;
 
@@ -57,7 +57,7 @@ std::size_t LiveFrameCount() noexcept;
 // The one right to resume a suspended frame, or a plain callback. A frame continuation that is
 // dropped unused destroys its frame: nothing else could ever resume it.
 class Continuation {
-  public:
+public:
     Continuation() = default;
     explicit Continuation(std::shared_ptr<FrameRef> frame) : frame_(std::move(frame)) {}
     explicit Continuation(std::function<void()> callback) : callback_(std::move(callback)) {}
@@ -77,7 +77,7 @@ class Continuation {
     // Leaves this continuation empty.
     void Resume();
 
-  private:
+private:
     void Drop() noexcept;
 
     std::shared_ptr<FrameRef> frame_;

@@ -16,7 +16,7 @@ namespace platform::async::detail {
 // or the EndOfFrame phase, in the order they were added. A loop reset drops every wait and
 // destroys every suspended frame. Main thread only.
 class Scheduler {
-  public:
+public:
     using Poll = std::function<bool()>;
 
     static Scheduler& Get();
@@ -36,7 +36,7 @@ class Scheduler {
     // Grows on every loop reset; work started before a reset uses it to drop late results.
     std::uint64_t Epoch() const { return epoch_; }
 
-  private:
+private:
     Scheduler();
 
     struct Item {

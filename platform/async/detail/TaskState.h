@@ -19,7 +19,7 @@ namespace detail {
 // the completion source). Awaiters wait in `continuations_`; they are resumed when the outcome
 // is set, or destroyed if the producer goes away without setting one (abandoned).
 class TaskStateBase {
-  public:
+public:
     TaskStateBase() = default;
     TaskStateBase(const TaskStateBase&) = delete;
     TaskStateBase& operator=(const TaskStateBase&) = delete;
@@ -48,7 +48,7 @@ class TaskStateBase {
     }
     void ThrowIfPending() const;
 
-  private:
+private:
     TaskStatus status_ = TaskStatus::Pending;
     bool abandoned_ = false;
     std::exception_ptr error_;
@@ -58,7 +58,7 @@ class TaskStateBase {
 
 template <class T>
 class TaskState : public TaskStateBase {
-  public:
+public:
     template <class U>
     void StoreValue(U&& value) {
         value_.emplace(std::forward<U>(value));
@@ -76,13 +76,13 @@ class TaskState : public TaskStateBase {
         return std::move(*value_);
     }
 
-  private:
+private:
     std::optional<T> value_;
 };
 
 template <>
 class TaskState<void> : public TaskStateBase {
-  public:
+public:
     void StoreValue() { MarkSucceeded(); }
     void Value() const {
         ThrowIfPending();

@@ -96,7 +96,7 @@ Task<void> TaskAwaitingRoutine(Trace* trace) {
 }
 
 class RoutineTest : public testsupport::FrameTest {
-  protected:
+protected:
     std::unique_ptr<Object> host = std::make_unique<Object>("Host");
 };
 
@@ -199,6 +199,23 @@ TEST_F(RoutineTest, NothingRunsForAHostThatIsGoneAlready) {
     host.reset();
     RoutineHandle handle = StartRoutine(token, Parent(&trace));
     EXPECT_TRUE(trace.empty());
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+Routine Outer(Routine inner, bool* destroyed) {
+    Probe probe(destroyed);
+    co_await std::move(inner);
+}
+
+TEST_F(RoutineTest, ARoutineWaitingOnAnAbandonedTaskIsFreed) {
+    bool outerDestroyed = false;
+    RoutineHandle handle;
+    {
+        TaskCompletionSource<void> source;
+        handle = StartRoutine(*host, Outer(WaitTask(source.Task()), &outerDestroyed));
+        EXPECT_TRUE(handle.IsRunning());
+    }
+    EXPECT_TRUE(outerDestroyed);
     EXPECT_FALSE(handle.IsRunning());
 }
 
