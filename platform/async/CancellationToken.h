@@ -31,7 +31,7 @@ struct CancelState {
 
 // Observes one CancellationTokenSource. A default token is never cancelled. Main thread only.
 class CancellationToken {
-  public:
+public:
     CancellationToken() = default;
     explicit CancellationToken(std::shared_ptr<detail::CancelState> state) : state_(std::move(state)) {}
 
@@ -46,7 +46,7 @@ class CancellationToken {
     // registration before that removes the callback.
     rx::Disposable Register(std::function<void()> callback) const;
 
-  private:
+private:
     std::shared_ptr<detail::CancelState> state_;
 };
 

@@ -11,7 +11,7 @@ namespace platform::async {
 
 // Signals cancellation to its tokens. Copies share one source. Main thread only.
 class CancellationTokenSource {
-  public:
+public:
     CancellationTokenSource();
 
     // A source that is cancelled as soon as any of `tokens` is (at once if one already is).
@@ -28,7 +28,7 @@ class CancellationTokenSource {
     // Cancels once `seconds` of frame time have passed (checked in each frame's Continuations phase).
     void CancelAfter(double seconds, TimeKind kind = TimeKind::Scaled) const;
 
-  private:
+private:
     std::shared_ptr<detail::CancelState> state_;
 };
 

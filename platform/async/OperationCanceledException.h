@@ -7,7 +7,7 @@ namespace platform::async {
 
 // What awaiting a cancelled operation throws. A task that ends with it counts as cancelled, not faulted.
 class OperationCanceledException : public std::runtime_error {
-  public:
+public:
     OperationCanceledException() : std::runtime_error("The operation was canceled.") {}
     explicit OperationCanceledException(const std::string& message) : std::runtime_error(message) {}
 };

@@ -38,7 +38,7 @@ struct TaskFinalAwaiter {
 
 template <class T>
 class TaskPromiseBase : public PromiseBase {
-  public:
+public:
     TaskPromiseBase() : state_(std::make_shared<TaskState<T>>()) {}
     // A frame destroyed before it set an outcome abandons its task (no-op once done).
     ~TaskPromiseBase() override { state_->Abandon(); }
@@ -50,13 +50,13 @@ class TaskPromiseBase : public PromiseBase {
     }
     const std::shared_ptr<TaskState<T>>& State() const { return state_; }
 
-  protected:
+protected:
     std::shared_ptr<TaskState<T>> state_;
 };
 
 template <class T>
 class TaskPromise : public TaskPromiseBase<T> {
-  public:
+public:
     Task<T> get_return_object();
     void return_value(T value) {
         if (this->state_->TryClaim()) this->state_->StoreValue(std::move(value));
@@ -65,7 +65,7 @@ class TaskPromise : public TaskPromiseBase<T> {
 
 template <>
 class TaskPromise<void> : public TaskPromiseBase<void> {
-  public:
+public:
     Task<void> get_return_object();
     void return_void() {
         if (state_->TryClaim()) state_->StoreValue();
@@ -74,7 +74,7 @@ class TaskPromise<void> : public TaskPromiseBase<void> {
 
 template <class T>
 class TaskAwaiter {
-  public:
+public:
     explicit TaskAwaiter(std::shared_ptr<TaskState<T>> state) : state_(std::move(state)) {}
 
     bool await_ready() const noexcept { return !state_ || state_->IsDone(); }
@@ -97,7 +97,7 @@ class TaskAwaiter {
         }
     }
 
-  private:
+private:
     std::shared_ptr<TaskState<T>> state_;
 };
 
@@ -116,7 +116,7 @@ class TaskAwaiter {
 // `co_await RunOnThreadPool([bytes] { ... })`. Build such a value in a named local first.
 template <class T>
 class [[nodiscard]] Task {
-  public:
+public:
     using promise_type = detail::TaskPromise<T>;
     using ValueType = T;
 
@@ -179,7 +179,7 @@ class [[nodiscard]] Task {
         return detail::TaskAwaiter<T>(std::move(state_));
     }
 
-  private:
+private:
     std::shared_ptr<detail::TaskState<T>> state_;
 };
 

@@ -22,7 +22,7 @@ namespace platform::async {
 // without an outcome the task is abandoned: it never completes and its waiters are destroyed.
 template <class T = void>
 class TaskCompletionSource {
-  public:
+public:
     TaskCompletionSource() : producer_(std::make_shared<Producer>()) {}
 
     async::Task<T> Task() const { return async::Task<T>(producer_->state); }
@@ -54,7 +54,7 @@ class TaskCompletionSource {
     void SetException(std::exception_ptr error) const { Check(TrySetException(std::move(error))); }
     void SetCanceled() const { Check(TrySetCanceled()); }
 
-  private:
+private:
     struct Producer {
         std::shared_ptr<detail::TaskState<T>> state = std::make_shared<detail::TaskState<T>>();
         std::uint64_t epoch = detail::Scheduler::Get().Epoch();

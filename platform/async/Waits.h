@@ -31,7 +31,7 @@ Task<void> AwaitAsTask(A awaitable) {
 // Suspends the frame with the scheduler; the derived wait says when it is over.
 template <class Derived>
 class PolledAwaiter {
-  public:
+public:
     explicit PolledAwaiter(CancellationToken token) : token_(std::move(token)) {}
 
     template <class P>
@@ -44,7 +44,7 @@ class PolledAwaiter {
         if (error_) std::rethrow_exception(error_);
     }
 
-  protected:
+protected:
     // True when the wait is over at once (the token is already cancelled, or `ready`).
     bool ReadyUnlessCanceled(bool ready) { return CheckCanceled() || ready; }
     bool CheckCanceled() {
@@ -68,7 +68,7 @@ class PolledAwaiter {
 };
 
 class FramesAwaiter : public PolledAwaiter<FramesAwaiter> {
-  public:
+public:
     FramesAwaiter(int frames, CancellationToken token) : PolledAwaiter(std::move(token)), frames_(frames) {}
     bool await_ready() {
         target_ = engine::Time::FrameCount() + frames_;
@@ -80,13 +80,13 @@ class FramesAwaiter : public PolledAwaiter<FramesAwaiter> {
     }
     bool Poll() const { return engine::Time::FrameCount() >= target_; }
 
-  private:
+private:
     int frames_;
     std::int64_t target_ = 0;
 };
 
 class EndOfFrameAwaiter : public PolledAwaiter<EndOfFrameAwaiter> {
-  public:
+public:
     explicit EndOfFrameAwaiter(CancellationToken token) : PolledAwaiter(std::move(token)) {}
     bool await_ready() {
         target_ = Scheduler::FirstFrame(engine::Phase::EndOfFrame);
@@ -96,12 +96,12 @@ class EndOfFrameAwaiter : public PolledAwaiter<EndOfFrameAwaiter> {
     std::int64_t FirstPoll() const { return target_; }
     bool Poll() const { return engine::Time::FrameCount() >= target_; }
 
-  private:
+private:
     std::int64_t target_ = 0;
 };
 
 class DelayAwaiter : public PolledAwaiter<DelayAwaiter> {
-  public:
+public:
     DelayAwaiter(double seconds, TimeKind kind, CancellationToken token)
         : PolledAwaiter(std::move(token)), seconds_(seconds), kind_(kind) {}
     bool await_ready() {
@@ -112,14 +112,14 @@ class DelayAwaiter : public PolledAwaiter<DelayAwaiter> {
     std::int64_t FirstPoll() const { return Scheduler::FirstFrame(engine::Phase::Continuations); }
     bool Poll() const { return HasElapsed(kind_, start_, seconds_); }
 
-  private:
+private:
     double seconds_;
     TimeKind kind_;
     double start_ = 0;
 };
 
 class WaitUntilAwaiter : public PolledAwaiter<WaitUntilAwaiter> {
-  public:
+public:
     WaitUntilAwaiter(std::function<bool()> condition, CancellationToken token)
         : PolledAwaiter(std::move(token)), condition_(std::move(condition)) {}
     bool await_ready() {
@@ -135,14 +135,14 @@ class WaitUntilAwaiter : public PolledAwaiter<WaitUntilAwaiter> {
     std::int64_t FirstPoll() const { return Scheduler::FirstFrame(engine::Phase::Continuations); }
     bool Poll() const { return condition_(); }
 
-  private:
+private:
     std::function<bool()> condition_;
 };
 
 // A wait description: awaitable any number of times, convertible to a task.
 template <class Awaiter, class... Args>
 class WaitDescription {
-  public:
+public:
     explicit WaitDescription(Args... args) : args_(std::move(args)...) {}
     Awaiter operator co_await() const {
         return std::apply([](const Args&... a) { return Awaiter(a...); }, args_);
@@ -150,7 +150,7 @@ class WaitDescription {
     Task<void> AsTask() const { return AwaitAsTask(*this); }
     operator Task<void>() const { return AsTask(); }  // NOLINT: implicit on purpose, for task lists
 
-  private:
+private:
     std::tuple<Args...> args_;
 };
 

@@ -64,7 +64,7 @@ Task<void> Guarded(W wait, Trace* trace) {
 }
 
 class WaitsTest : public testsupport::FrameTest {
-  protected:
+protected:
     void AddHooks(Trace* trace) {
         FrameLoop::Get().Add(Phase::Update, [trace] { trace->push_back(Stamp("update")); });
         FrameLoop::Get().Add(Phase::LateUpdate, [trace] { trace->push_back(Stamp("late")); });
