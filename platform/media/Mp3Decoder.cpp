@@ -108,10 +108,11 @@ std::shared_ptr<AudioClip> Mp3Decoder::Decode(std::span<const std::uint8_t> byte
     int channels = 0;
     int encoding = 0;
     std::vector<std::int16_t> pcm;
-    std::vector<unsigned char> buffer(64 * 1024);
+    std::vector<std::int16_t> buffer(32 * 1024);
     for (;;) {
         std::size_t done = 0;
-        status = mpg123_read(mh, buffer.data(), buffer.size(), &done);
+        status = mpg123_read(mh, reinterpret_cast<unsigned char*>(buffer.data()),
+                             buffer.size() * sizeof(std::int16_t), &done);
         if (status == MPG123_NEW_FORMAT) {
             long newRate = 0;
             int newChannels = 0;
@@ -123,10 +124,8 @@ std::shared_ptr<AudioClip> Mp3Decoder::Decode(std::span<const std::uint8_t> byte
             rate = newRate;
             channels = newChannels;
         }
-        if (done > 0) {
-            const auto* samples = reinterpret_cast<const std::int16_t*>(buffer.data());
-            pcm.insert(pcm.end(), samples, samples + done / 2);
-        }
+        if (done > 0)
+            pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(done / 2));
         if (status == MPG123_DONE) break;
         if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
             if (pcm.empty()) {
