@@ -130,9 +130,9 @@ std::string FileHelper::GetColorTextureFullPath(const std::string& name) {
 }
 
 bool FileHelper::HasAllRecorded(int from, int to) {
-    for (int page = from; page <= to; ++page) {
+    for (std::int64_t page = from; page <= to; ++page) {
         std::error_code ec;
-        if (!fs::is_regular_file(GetRecordClipFullPath(page), ec)) return false;
+        if (!fs::is_regular_file(GetRecordClipFullPath(static_cast<int>(page)), ec)) return false;
     }
     return true;
 }

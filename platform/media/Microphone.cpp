@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "platform/engine/FrameLoop.h"
@@ -104,9 +105,10 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool
                                          : "Microphone: unknown device '" + deviceName + "'");
         return nullptr;
     }
-    if (lengthSec <= 0 || frequency <= 0) {
+    if (lengthSec <= 0 || frequency <= 0 ||
+        static_cast<std::int64_t>(lengthSec) * frequency > std::numeric_limits<int>::max()) {
         Log::Error("Microphone: length " + std::to_string(lengthSec) + " s and frequency " +
-                   std::to_string(frequency) + " Hz must be positive");
+                   std::to_string(frequency) + " Hz must be positive and give a clip of a sane size");
         return nullptr;
     }
     Capture capture;
