@@ -8,6 +8,7 @@
 #include "platform/async/OperationCanceledException.h"
 #include "platform/async/TaskCompletionSource.h"
 #include "platform/async/TimeoutException.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -164,7 +165,7 @@ CloudService::RequestError::RequestError(const std::string& description, long st
 // ---- the domain table
 
 std::filesystem::path CloudService::DefaultSettingsFile() {
-    return std::filesystem::path(STARORCHARD_SOURCE_DIR) / "assets" / "settings" / "cloud.json";
+    return std::filesystem::path(platform::engine::Application::StreamingAssetsPath()) / "settings" / "cloud.json";
 }
 
 const std::vector<CloudService::Domain>& CloudService::Domains() {
