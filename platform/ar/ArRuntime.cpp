@@ -8,16 +8,16 @@ namespace {
 
 struct State {
     bool started = false;
-    engine::HandlerList<> started_callbacks;
-    engine::HandlerList<bool> pause_callbacks;
+    engine::HandlerList<> startedCallbacks;
+    engine::HandlerList<bool> pauseCallbacks;
     engine::HookId pauseListener = 0;
 
     void Clear() {
         // The application drops its own listeners on a reset, so ours is gone already.
         started = false;
         pauseListener = 0;
-        started_callbacks.Clear();
-        pause_callbacks.Clear();
+        startedCallbacks.Clear();
+        pauseCallbacks.Clear();
     }
 };
 
@@ -36,29 +36,30 @@ void ArRuntime::Initialize() {
     State& s = S();
     if (s.started) return;
     s.started = true;
-    s.pauseListener = engine::Application::AddPauseListener([](bool paused) {
-        S().pause_callbacks.Invoke("AR pause", paused);
-    });
-    s.started_callbacks.Invoke("AR started");
+    s.pauseListener = engine::Application::AddPauseListener(
+        [](bool paused) { S().pauseCallbacks.Invoke("AR pause", paused); });
+    s.startedCallbacks.Invoke("AR started");
 }
 
-bool ArRuntime::IsStarted() { return S().started; }
+bool ArRuntime::IsStarted() {
+    return S().started;
+}
 
 engine::HookId ArRuntime::RegisterArStartedCallback(std::function<void()> callback) {
     State& s = S();
     if (s.started) {
         engine::RunLogged(callback, "AR started handler");
     }
-    return s.started_callbacks.Add(std::move(callback));
+    return s.startedCallbacks.Add(std::move(callback));
 }
 
 engine::HookId ArRuntime::RegisterOnPauseCallback(std::function<void(bool)> callback) {
-    return S().pause_callbacks.Add(std::move(callback));
+    return S().pauseCallbacks.Add(std::move(callback));
 }
 
 void ArRuntime::Unregister(engine::HookId id) {
     State& s = S();
-    if (!s.started_callbacks.Remove(id)) s.pause_callbacks.Remove(id);
+    if (!s.startedCallbacks.Remove(id)) s.pauseCallbacks.Remove(id);
 }
 
 }  // namespace platform::ar

@@ -10,7 +10,7 @@ namespace platform::ar {
 // tells the AR scenes that it has started and passes on the app's pause changes. Main thread only;
 // a frame-loop reset forgets the callbacks and the started state.
 class ArRuntime {
-public:
+  public:
     // Starts the runtime. The started callbacks run at once, in registration order; a second call
     // does nothing.
     static void Initialize();

@@ -35,6 +35,8 @@ std::vector<std::string> CameraDevices::Names() {
     return SystemNames();
 }
 
-void CameraDevices::SetNames(std::optional<std::vector<std::string>> names) { Override() = std::move(names); }
+void CameraDevices::SetNames(std::optional<std::vector<std::string>> names) {
+    Override() = std::move(names);
+}
 
 }  // namespace platform::services

@@ -4,12 +4,20 @@
 
 namespace platform::services {
 
-GalleryPermissionState GalleryPermission::Check() { return Permissions::Backend().CheckGalleryPermission(); }
+GalleryPermissionState GalleryPermission::Check() {
+    return Permissions::Backend().CheckGalleryPermission();
+}
 
-GalleryPermissionState GalleryPermission::Request() { return Permissions::Backend().RequestGalleryPermission(); }
+GalleryPermissionState GalleryPermission::Request() {
+    return Permissions::Backend().RequestGalleryPermission();
+}
 
-bool GalleryPermission::CanOpenSettings() { return Permissions::Backend().CanOpenSettings(); }
+bool GalleryPermission::CanOpenSettings() {
+    return Permissions::Backend().CanOpenSettings();
+}
 
-void GalleryPermission::OpenSettings() { Permissions::Backend().OpenSettings(); }
+void GalleryPermission::OpenSettings() {
+    Permissions::Backend().OpenSettings();
+}
 
 }  // namespace platform::services

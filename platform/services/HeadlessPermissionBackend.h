@@ -17,7 +17,7 @@ namespace platform::services {
 // answer, as on a phone. Hold it in a std::shared_ptr: pending answers check it still lives.
 class HeadlessPermissionBackend : public PermissionBackend,
                                   public std::enable_shared_from_this<HeadlessPermissionBackend> {
-public:
+  public:
     // --- the device's state
     void SetPermission(const std::string& permission, bool granted);
     void SetAuthorization(UserAuthorization mode, bool granted);
@@ -45,7 +45,7 @@ public:
     bool CanOpenSettings() override { return canOpenSettings_; }
     void OpenSettings() override;
 
-private:
+  private:
     // Answers a dialog at the start of the next frame.
     void AnswerLater(std::function<void()> answer);
 

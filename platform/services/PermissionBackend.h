@@ -16,7 +16,7 @@ const char* ToString(GalleryPermissionState state);
 // authorisations, the photo album (read and write) and the app's page of the system settings.
 // A phone build plugs in the real one; Permissions and GalleryPermission talk to it.
 class PermissionBackend {
-public:
+  public:
     virtual ~PermissionBackend() = default;
 
     virtual bool HasUserAuthorizedPermission(const std::string& permission) = 0;

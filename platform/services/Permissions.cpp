@@ -10,7 +10,8 @@ namespace {
 std::shared_ptr<PermissionBackend>& Installed() {
     static std::shared_ptr<PermissionBackend>* backend = [] {
         auto* created = new std::shared_ptr<PermissionBackend>(std::make_shared<HeadlessPermissionBackend>());
-        engine::FrameLoop::Get().OnReset([created] { *created = std::make_shared<HeadlessPermissionBackend>(); });
+        engine::FrameLoop::Get().OnReset(
+            [created] { *created = std::make_shared<HeadlessPermissionBackend>(); });
         return created;
     }();
     return *backend;
@@ -18,7 +19,9 @@ std::shared_ptr<PermissionBackend>& Installed() {
 
 }  // namespace
 
-PermissionBackend& Permissions::Backend() { return *Installed(); }
+PermissionBackend& Permissions::Backend() {
+    return *Installed();
+}
 
 void Permissions::SetBackend(std::shared_ptr<PermissionBackend> backend) {
     Installed() = backend ? std::move(backend) : std::make_shared<HeadlessPermissionBackend>();
@@ -32,7 +35,9 @@ void Permissions::RequestUserPermission(const std::string& permission) {
     Backend().RequestUserPermission(permission);
 }
 
-bool Permissions::HasUserAuthorization(UserAuthorization mode) { return Backend().HasUserAuthorization(mode); }
+bool Permissions::HasUserAuthorization(UserAuthorization mode) {
+    return Backend().HasUserAuthorization(mode);
+}
 
 async::Task<void> Permissions::RequestUserAuthorization(UserAuthorization mode) {
     async::TaskCompletionSource<void> done;

@@ -11,7 +11,7 @@ namespace platform::services {
 // Runtime permissions of the operating system, through the installed back end (a fresh
 // HeadlessPermissionBackend until one is set, and again after a frame-loop reset).
 class Permissions {
-public:
+  public:
     static constexpr const char* Camera = "android.permission.CAMERA";
     static constexpr const char* Microphone = "android.permission.RECORD_AUDIO";
 

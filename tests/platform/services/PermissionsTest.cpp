@@ -21,7 +21,7 @@ using platform::services::Permissions;
 using platform::services::UserAuthorization;
 
 class PermissionsTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         backend = std::make_shared<HeadlessPermissionBackend>();
@@ -122,7 +122,8 @@ TEST_F(PermissionsTest, CameraListCanBeSetAndCleared) {
     CameraDevices::SetNames(std::vector<std::string>{"Front", "Back"});
     EXPECT_EQ(CameraDevices::Names(), (std::vector<std::string>{"Front", "Back"}));
     platform::engine::FrameLoop::Get().Reset();
-    for (const std::string& name : CameraDevices::Names()) EXPECT_TRUE(name.starts_with("/dev/video")) << name;
+    for (const std::string& name : CameraDevices::Names())
+        EXPECT_TRUE(name.starts_with("/dev/video")) << name;
 }
 
 }  // namespace
