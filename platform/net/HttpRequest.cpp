@@ -71,6 +71,14 @@ HttpRequest::Ptr HttpRequest::Post(std::string url, const MultipartForm& form) {
     return request;
 }
 
+HttpRequest::Ptr HttpRequest::Post(std::string url, std::string body, std::string contentType) {
+    Ptr request(new HttpRequest("POST", std::move(url)));
+    request->body_ = std::move(body);
+    request->hasBody_ = true;
+    request->defaultContentType_ = std::move(contentType);
+    return request;
+}
+
 HttpRequest::Ptr HttpRequest::Put(std::string url, const Bytes& body) {
     return Put(std::move(url), std::string(body.begin(), body.end()));
 }

@@ -38,6 +38,8 @@ public:
     static Ptr Post(std::string url, const WebForm& form);
     // POST of a multipart form; Content-Type multipart/form-data with the form's boundary.
     static Ptr Post(std::string url, const MultipartForm& form);
+    // POST of raw bytes with the given Content-Type.
+    static Ptr Post(std::string url, std::string body, std::string contentType);
     // PUT of raw bytes; Content-Type application/octet-stream unless a Content-Type header is set.
     static Ptr Put(std::string url, const Bytes& body);
     static Ptr Put(std::string url, std::string body);

@@ -53,6 +53,8 @@ TEST_F(HttpRequestTest, EachKindOfRequestArrivesAsBuilt) {
     cases.push_back({"get", HttpRequest::Get(Url("/echo?x=1&y=%20")), "GET", "", ""});
     cases.push_back({"form", HttpRequest::Post(Url("/echo"), form), "POST", "application/x-www-form-urlencoded",
                      "grant_type=password&username=a+b"});
+    cases.push_back({"post raw", HttpRequest::Post(Url("/echo"), "{\"a\":[1]}", "application/json"), "POST",
+                     "application/json", "{\"a\":[1]}"});
     cases.push_back({"put bytes", HttpRequest::Put(Url("/echo"), HttpRequest::Bytes{0, 1, 0xFF, '\r', '\n'}), "PUT",
                      "application/octet-stream", std::string("\0\1\xFF\r\n", 5)});
     cases.push_back({"put big", HttpRequest::Put(Url("/echo"), big), "PUT", "application/octet-stream", big});
