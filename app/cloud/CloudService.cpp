@@ -63,14 +63,16 @@ std::int32_t Int32(const Json& json, const char* name) {
             used = 0;
         }
         if (used == 0 || used != text.size()) {
-            throw std::runtime_error(std::string("JSON member \"") + name + "\" is not a whole number: " + text);
+            throw std::runtime_error(std::string("JSON member \"") + name +
+                                     "\" is not a whole number: " + text);
         }
     } else {
         throw std::runtime_error(std::string("JSON member \"") + name + "\" is not a number: " + it->dump());
     }
     if (std::floor(value) != value || value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max()) {
-        throw std::runtime_error(std::string("JSON member \"") + name + "\" is not a 32-bit integer: " + it->dump());
+        throw std::runtime_error(std::string("JSON member \"") + name +
+                                 "\" is not a 32-bit integer: " + it->dump());
     }
     return static_cast<std::int32_t>(value);
 }
@@ -81,7 +83,9 @@ Json ParseObject(const std::string& body) {
     return json;
 }
 
-const char* Flag(bool value) { return value ? "True" : "False"; }
+const char* Flag(bool value) {
+    return value ? "True" : "False";
+}
 
 void RequireSafeUrl(const std::string& url, const char* what) {
     if (url.empty()) throw std::runtime_error(std::string("no cloud domain is selected (no ") + what + ")");
@@ -104,15 +108,17 @@ Task<CloudService::ResponseData> AppApi(std::string path, const char* method, st
     co_return CloudService::AnalyzeResponseData(*done);
 }
 
-std::string Compact(const OrderedJson& json) { return json.dump(-1, ' ', false); }
+std::string Compact(const OrderedJson& json) {
+    return json.dump(-1, ' ', false);
+}
 
 }  // namespace
 
 // ---- records
 
 std::string CloudService::Domain::ToString() const {
-    return "Language:" + Language + kSeparator + "Id:" + Id + kSeparator + "CloudUrl:" + CloudUrl + kSeparator +
-           "CardUrl:" + CardUrl;
+    return "Language:" + Language + kSeparator + "Id:" + Id + kSeparator + "CloudUrl:" + CloudUrl +
+           kSeparator + "CardUrl:" + CardUrl;
 }
 
 std::string CloudService::TokenData::ToString() const {
@@ -132,7 +138,8 @@ CloudService::TokenData CloudService::TokenData::FromJson(const Json& json) {
 }
 
 std::string CloudService::ResponseData::ToString() const {
-    return "Err:" + Err + kSeparator + "Msg:" + Msg + kSeparator + "Data:" + (Data.is_null() ? "" : Data.dump());
+    return "Err:" + Err + kSeparator + "Msg:" + Msg + kSeparator +
+           "Data:" + (Data.is_null() ? "" : Data.dump());
 }
 
 CloudService::ResponseData CloudService::ResponseData::FromJson(const Json& json) {
@@ -142,15 +149,16 @@ CloudService::ResponseData CloudService::ResponseData::FromJson(const Json& json
     data.Msg = Text(json, "msg");
     auto it = json.find("data");
     if (it != json.end() && !it->is_null()) {
-        if (!it->is_object()) throw std::runtime_error("JSON member \"data\" is not an object: " + it->dump());
+        if (!it->is_object())
+            throw std::runtime_error("JSON member \"data\" is not an object: " + it->dump());
         data.Data = *it;
     }
     return data;
 }
 
 std::string CloudService::UserData::ToString() const {
-    return "Account:" + Account + kSeparator + "Nickname:" + Nickname + kSeparator + "Level:" + Level + kSeparator +
-           "Serial:" + Serial + kSeparator + "Expiration:" + Expiration;
+    return "Account:" + Account + kSeparator + "Nickname:" + Nickname + kSeparator + "Level:" + Level +
+           kSeparator + "Serial:" + Serial + kSeparator + "Expiration:" + Expiration;
 }
 
 CloudService::UserData CloudService::UserData::FromJson(const Json& json) {
@@ -165,7 +173,8 @@ CloudService::RequestError::RequestError(const std::string& description, long st
 // ---- the domain table
 
 std::filesystem::path CloudService::DefaultSettingsFile() {
-    return std::filesystem::path(platform::engine::Application::StreamingAssetsPath()) / "settings" / "cloud.json";
+    return std::filesystem::path(platform::engine::Application::StreamingAssetsPath()) / "settings" /
+           "cloud.json";
 }
 
 const std::vector<CloudService::Domain>& CloudService::Domains() {
@@ -191,7 +200,8 @@ void CloudService::LoadDomains(const std::filesystem::path& settingsFile) {
     for (const auto& row : rows) {
         domains.push_back(Domain{row.at("Language").get<std::string>(), row.at("Id").get<std::string>(),
                                  row.at("Secret").get<std::string>(), row.at("Oauth").get<std::string>(),
-                                 row.at("CloudUrl").get<std::string>(), row.at("CardUrl").get<std::string>()});
+                                 row.at("CloudUrl").get<std::string>(),
+                                 row.at("CardUrl").get<std::string>()});
     }
     SetDomains(std::move(domains));
 }
@@ -213,12 +223,14 @@ void CloudService::SetDomainByLanguage(const std::string& language) {
     throw std::invalid_argument("no cloud domain for the language code \"" + language + "\"");
 }
 
-CloudService::Domain CloudService::CurrentDomain() { return Static().current; }
+CloudService::Domain CloudService::CurrentDomain() {
+    return Static().current;
+}
 
 // ---- sending
 
-Task<HttpRequest::Ptr> CloudService::Send(HttpRequest::Ptr request, Progress progress, CancellationToken token,
-                                          bool timeLimit) {
+Task<HttpRequest::Ptr> CloudService::Send(HttpRequest::Ptr request, Progress progress,
+                                          CancellationToken token, bool timeLimit) {
     using platform::engine::FrameLoop;
     platform::async::TaskCompletionSource<HttpRequest::Ptr> source;
     if (token.IsCancellationRequested()) {
@@ -237,7 +249,8 @@ Task<HttpRequest::Ptr> CloudService::Send(HttpRequest::Ptr request, Progress pro
         double elapsed = 0;
         platform::engine::HookId hook = 0;
     };
-    auto wait = std::make_shared<Wait>(Wait{request, std::move(progress), std::move(token), source, timeLimit});
+    auto wait =
+        std::make_shared<Wait>(Wait{request, std::move(progress), std::move(token), source, timeLimit});
     // One check per frame in the update phase, after the HTTP poll of that frame.
     wait->hook = FrameLoop::Get().Add(platform::engine::Phase::Update, [wait] {
         auto end = [&wait] { FrameLoop::Get().Remove(wait->hook); };
@@ -259,7 +272,8 @@ Task<HttpRequest::Ptr> CloudService::Send(HttpRequest::Ptr request, Progress pro
         if (r.IsDone()) {
             end();
             if (r.IsTransportError() || r.IsHttpError()) {
-                wait->source.TrySetException(std::make_exception_ptr(RequestError(r.Error(), r.Status(), r.Body())));
+                wait->source.TrySetException(
+                    std::make_exception_ptr(RequestError(r.Error(), r.Status(), r.Body())));
             } else {
                 wait->source.TrySetResult(wait->request);
             }
@@ -303,7 +317,8 @@ Task<CloudService::ResponseData> CloudService::Retry(HttpRequest::Ptr request) {
 
 // ---- the requests
 
-Task<CloudService::TokenData> CloudService::Token(std::string account, std::string password, Progress progress) {
+Task<CloudService::TokenData> CloudService::Token(std::string account, std::string password,
+                                                  Progress progress) {
     const Domain domain = CurrentDomain();
     RequireSafeUrl(domain.Oauth, "token endpoint");
     platform::net::WebForm form;
@@ -311,50 +326,58 @@ Task<CloudService::TokenData> CloudService::Token(std::string account, std::stri
     form.AddField("username", std::move(account));
     form.AddField("password", std::move(password));
     auto request = HttpRequest::Post(domain.Oauth, form);
-    request->SetHeader("Authorization", "Basic " + platform::net::Base64::Encode(domain.Id + ":" + domain.Secret));
+    request->SetHeader("Authorization",
+                       "Basic " + platform::net::Base64::Encode(domain.Id + ":" + domain.Secret));
     request->SetHeader("content-type", platform::net::WebForm::kContentType);
     auto done = co_await Send(request, std::move(progress));
     co_return TokenData::FromJson(ParseObject(done->Body()));
 }
 
-Task<CloudService::ResponseData> CloudService::AutoLogin(std::string accessToken, std::string, Progress progress) {
+Task<CloudService::ResponseData> CloudService::AutoLogin(std::string accessToken, std::string,
+                                                         Progress progress) {
     co_return co_await AppApi(CloudApiAutoLogin, "GET", {}, std::move(accessToken), std::move(progress));
 }
 
-Task<CloudService::ResponseData> CloudService::GetUser(std::string accessToken, std::string, std::string product,
-                                                       Progress progress) {
-    co_return co_await AppApi(std::string(CloudApiGetUser) + "&product=" + platform::net::Url::EscapeQueryValue(product), "GET",
-                  {}, std::move(accessToken), std::move(progress));
+Task<CloudService::ResponseData> CloudService::GetUser(std::string accessToken, std::string,
+                                                       std::string product, Progress progress) {
+    co_return co_await AppApi(
+        std::string(CloudApiGetUser) + "&product=" + platform::net::Url::EscapeQueryValue(product), "GET", {},
+        std::move(accessToken), std::move(progress));
 }
 
-Task<CloudService::ResponseData> CloudService::CreateFolder(std::string accessToken, std::string, std::string product,
-                                                            Progress progress) {
+Task<CloudService::ResponseData> CloudService::CreateFolder(std::string accessToken, std::string,
+                                                            std::string product, Progress progress) {
     OrderedJson body;
     body["product"] = product;
-    co_return co_await AppApi(CloudApiCreateFolder, "PUT", Compact(body), std::move(accessToken), std::move(progress));
+    co_return co_await AppApi(CloudApiCreateFolder, "PUT", Compact(body), std::move(accessToken),
+                              std::move(progress));
 }
 
 Task<CloudService::ResponseData> CloudService::UpdateFile(std::string accessToken, std::string refreshToken,
-                                                          std::string folderName, std::string fileName, Bytes bytes,
-                                                          Progress progress, CancellationToken token) {
+                                                          std::string folderName, std::string fileName,
+                                                          Bytes bytes, Progress progress,
+                                                          CancellationToken token) {
     (void)refreshToken;
     const std::string path = std::string(CloudApiUpdateFile) +
                              "&folderName=" + platform::net::Url::EscapeQueryValue(folderName) +
                              "&fileName=" + platform::net::Url::EscapeQueryValue(fileName);
-    co_return co_await AppApi(path, "PUT", std::string(bytes.begin(), bytes.end()), std::move(accessToken), std::move(progress),
-                  std::move(token));
+    co_return co_await AppApi(path, "PUT", std::string(bytes.begin(), bytes.end()), std::move(accessToken),
+                              std::move(progress), std::move(token));
 }
 
 Task<CloudService::ResponseData> CloudService::UpdateFile(std::string accessToken, std::string refreshToken,
-                                                          std::string folderName, std::string fileName, Bytes bytes,
-                                                          Progress progress) {
+                                                          std::string folderName, std::string fileName,
+                                                          Bytes bytes, Progress progress) {
     co_return co_await UpdateFile(std::move(accessToken), std::move(refreshToken), std::move(folderName),
-                                  std::move(fileName), std::move(bytes), std::move(progress), CancellationToken::None());
+                                  std::move(fileName), std::move(bytes), std::move(progress),
+                                  CancellationToken::None());
 }
 
-Task<CloudService::ResponseData> CloudService::PublishWork(std::string accessToken, std::string, std::string product,
-                                                           std::string folderName, std::string title,
-                                                           std::vector<std::string> changeList, Progress progress) {
+Task<CloudService::ResponseData> CloudService::PublishWork(std::string accessToken, std::string,
+                                                           std::string product, std::string folderName,
+                                                           std::string title,
+                                                           std::vector<std::string> changeList,
+                                                           Progress progress) {
     OrderedJson body;
     body["folderName"] = folderName;
     body["title"] = title;
@@ -362,20 +385,24 @@ Task<CloudService::ResponseData> CloudService::PublishWork(std::string accessTok
     for (auto& entry : changeList) body["change"].push_back(entry);
     body["public"] = 1;
     body["product"] = product;
-    co_return co_await AppApi(CloudApiPublishWork, "PUT", Compact(body), std::move(accessToken), std::move(progress));
+    co_return co_await AppApi(CloudApiPublishWork, "PUT", Compact(body), std::move(accessToken),
+                              std::move(progress));
 }
 
-Task<CloudService::ResponseData> CloudService::Logout(std::string accessToken, std::string, Progress progress) {
+Task<CloudService::ResponseData> CloudService::Logout(std::string accessToken, std::string,
+                                                      Progress progress) {
     co_return co_await AppApi(CloudApiLogout, "GET", {}, std::move(accessToken), std::move(progress));
 }
 
-Task<CloudService::ResponseData> CloudService::QrLog(std::string accessToken, std::string, std::string product,
-                                                     std::string activity, std::string card, Progress progress) {
+Task<CloudService::ResponseData> CloudService::QrLog(std::string accessToken, std::string,
+                                                     std::string product, std::string activity,
+                                                     std::string card, Progress progress) {
     OrderedJson body;
     body["productNO"] = product;
     body["activityID"] = activity;
     body["cardNO"] = card;
-    co_return co_await AppApi(CloudApiQrLog, "PUT", Compact(body), std::move(accessToken), std::move(progress));
+    co_return co_await AppApi(CloudApiQrLog, "PUT", Compact(body), std::move(accessToken),
+                              std::move(progress));
 }
 
 }  // namespace zorp::project::service

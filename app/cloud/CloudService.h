@@ -106,7 +106,8 @@ public:
     static void SetDomainByLanguage(const std::string& language);
     static Domain CurrentDomain();
 
-    static platform::async::Task<TokenData> Token(std::string account, std::string password, Progress progress = {});
+    static platform::async::Task<TokenData> Token(std::string account, std::string password,
+                                                  Progress progress = {});
     static platform::async::Task<ResponseData> AutoLogin(std::string accessToken, std::string refreshToken,
                                                          Progress progress = {});
     static platform::async::Task<ResponseData> GetUser(std::string accessToken, std::string refreshToken,
@@ -114,20 +115,22 @@ public:
     static platform::async::Task<ResponseData> CreateFolder(std::string accessToken, std::string refreshToken,
                                                             std::string product, Progress progress = {});
     static platform::async::Task<ResponseData> UpdateFile(std::string accessToken, std::string refreshToken,
-                                                          std::string folderName, std::string fileName, Bytes bytes,
-                                                          Progress progress, platform::async::CancellationToken token);
+                                                          std::string folderName, std::string fileName,
+                                                          Bytes bytes, Progress progress,
+                                                          platform::async::CancellationToken token);
     static platform::async::Task<ResponseData> UpdateFile(std::string accessToken, std::string refreshToken,
-                                                          std::string folderName, std::string fileName, Bytes bytes,
-                                                          Progress progress = {});
+                                                          std::string folderName, std::string fileName,
+                                                          Bytes bytes, Progress progress = {});
     static platform::async::Task<ResponseData> PublishWork(std::string accessToken, std::string refreshToken,
                                                            std::string product, std::string folderName,
-                                                           std::string title, std::vector<std::string> changeList,
+                                                           std::string title,
+                                                           std::vector<std::string> changeList,
                                                            Progress progress = {});
     static platform::async::Task<ResponseData> Logout(std::string accessToken, std::string refreshToken,
                                                       Progress progress = {});
     static platform::async::Task<ResponseData> QrLog(std::string accessToken, std::string refreshToken,
-                                                     std::string product, std::string activity, std::string card,
-                                                     Progress progress = {});
+                                                     std::string product, std::string activity,
+                                                     std::string card, Progress progress = {});
 
     // Reads a finished app-API answer: logs it, then returns its envelope with the request's URL
     // in Msg, or throws EnvelopeError (or the JSON error of an unreadable body).

@@ -24,7 +24,8 @@ namespace {
 platform::rx::Subject<float>& Progress() {
     static std::unique_ptr<platform::rx::Subject<float>> progress = [] {
         // A loop reset (tests) starts a new run: the stream is fresh again.
-        platform::engine::FrameLoop::Get().OnReset([] { progress = std::make_unique<platform::rx::Subject<float>>(); });
+        platform::engine::FrameLoop::Get().OnReset(
+            [] { progress = std::make_unique<platform::rx::Subject<float>>(); });
         return std::make_unique<platform::rx::Subject<float>>();
     }();
     return *progress;
@@ -46,7 +47,8 @@ std::int32_t ErrorCode(const nlohmann::json& answer) {
         } catch (const std::exception&) {
             used = 0;
         }
-        if (used == 0 || used != text.size()) throw std::runtime_error("the card answer's \"error\" is not a number: " + text);
+        if (used == 0 || used != text.size())
+            throw std::runtime_error("the card answer's \"error\" is not a number: " + text);
     } else {
         throw std::runtime_error("the card answer's \"error\" is not a number: " + it->dump());
     }
@@ -59,7 +61,9 @@ std::int32_t ErrorCode(const nlohmann::json& answer) {
 
 }  // namespace
 
-platform::rx::Observable<float> GreetingCardService::OnProgress() { return Progress().AsObservable(); }
+platform::rx::Observable<float> GreetingCardService::OnProgress() {
+    return Progress().AsObservable();
+}
 
 platform::async::Task<bool> GreetingCardService::Upload(std::string toText, std::string fromText,
                                                         std::string contentText, std::string languages,
@@ -89,14 +93,16 @@ platform::async::Task<bool> GreetingCardService::Upload(std::string toText, std:
     Progress().OnCompleted();
     Log::Info("[ Upload ] Done!");
     const nlohmann::json answer = nlohmann::json::parse(done->Body());
-    if (!answer.is_object()) throw std::runtime_error("the card answer is not a JSON object: " + done->Body());
+    if (!answer.is_object())
+        throw std::runtime_error("the card answer is not a JSON object: " + done->Body());
     if (ErrorCode(answer) != 0) {
         Log::Info("[ Server ] Unknown Error");
         co_return false;
     }
     Log::Info("[ Server ] Done!");
     auto member = answer.find("url");
-    const std::string page = member != answer.end() && member->is_string() ? member->get<std::string>() : std::string();
+    const std::string page =
+        member != answer.end() && member->is_string() ? member->get<std::string>() : std::string();
     Log::Info("[ Server ] url: http://" + page);
     const std::string address = "http://" + page;
     // Only a plain web address goes to the browser.

@@ -28,8 +28,9 @@ public:
     // refused it ("error" not 0). Fails with the request wait's error for a transport or HTTP
     // error, and with the parse error for an unreadable answer. Empty texts are sent as empty
     // fields; without recording bytes there is no "Card_Audio" part.
-    static platform::async::Task<bool> Upload(std::string toText, std::string fromText, std::string contentText,
-                                              std::string languages, Bytes pictureData,
+    static platform::async::Task<bool> Upload(std::string toText, std::string fromText,
+                                              std::string contentText, std::string languages,
+                                              Bytes pictureData,
                                               std::optional<Bytes> recordData = std::nullopt);
 };
 

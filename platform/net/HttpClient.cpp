@@ -14,7 +14,8 @@ HttpClient& HttpClient::Get() {
 }
 
 HttpClient::HttpClient() {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl failed to initialise");
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        throw std::runtime_error("libcurl failed to initialise");
     multi_ = curl_multi_init();
     if (multi_ == nullptr) throw std::runtime_error("libcurl multi handle could not be created");
     engine::FrameLoop::Get().OnReset([this] {
@@ -51,7 +52,9 @@ void HttpClient::Deliver(const HttpRequest::Ptr& request) {
 }
 
 void HttpClient::EnsureHook() {
-    if (hook_ == 0) hook_ = engine::FrameLoop::Get().Add(engine::Phase::Update, [this] { Poll(); }, kPollOrder);
+    if (hook_ == 0)
+        hook_ = engine::FrameLoop::Get().Add(
+            engine::Phase::Update, [this] { Poll(); }, kPollOrder);
 }
 
 void HttpClient::Abort(HttpRequest& request) {

@@ -29,9 +29,9 @@ struct HttpRequest::Transfer {
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string Trim(std::string_view text) {
@@ -48,11 +48,14 @@ float Fraction(std::int64_t now, std::int64_t total) {
 
 }  // namespace
 
-HttpRequest::HttpRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
+HttpRequest::HttpRequest(std::string method, std::string url)
+    : method_(std::move(method)), url_(std::move(url)) {}
 
 HttpRequest::~HttpRequest() = default;
 
-HttpRequest::Ptr HttpRequest::Get(std::string url) { return Ptr(new HttpRequest("GET", std::move(url))); }
+HttpRequest::Ptr HttpRequest::Get(std::string url) {
+    return Ptr(new HttpRequest("GET", std::move(url)));
+}
 
 HttpRequest::Ptr HttpRequest::Post(std::string url, const WebForm& form) {
     Ptr request(new HttpRequest("POST", std::move(url)));
@@ -121,7 +124,8 @@ std::optional<std::string> HttpRequest::ResponseHeader(const std::string& name) 
 
 void HttpRequest::Send(Completion done) {
     if (sent_) throw std::logic_error("a request is sent once");
-    if (!engine::FrameLoop::Get().IsMainThread()) throw std::logic_error("requests are sent from the main thread");
+    if (!engine::FrameLoop::Get().IsMainThread())
+        throw std::logic_error("requests are sent from the main thread");
     sent_ = true;
     completion_ = std::move(done);
     if (aborted_) {
@@ -171,7 +175,9 @@ void HttpRequest::Abort() {
     HttpClient::Get().Abort(*this);
 }
 
-void* HttpRequest::Handle() const { return transfer_ ? transfer_->easy : nullptr; }
+void* HttpRequest::Handle() const {
+    return transfer_ ? transfer_->easy : nullptr;
+}
 
 void* HttpRequest::Prepare() {
     transfer_ = std::make_unique<Transfer>();
@@ -228,7 +234,9 @@ void* HttpRequest::Prepare() {
     return easy;
 }
 
-void HttpRequest::Release() { transfer_.reset(); }
+void HttpRequest::Release() {
+    transfer_.reset();
+}
 
 void HttpRequest::Finish(int curlCode) {
     long status = 0;

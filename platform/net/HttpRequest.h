@@ -103,7 +103,7 @@ private:
     void* Handle() const;       // the curl handle while the transfer exists
     void Finish(int curlCode);  // curl reports the transfer done
     void MarkAborted();
-    void Release();             // frees the curl side
+    void Release();  // frees the curl side
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static int OnProgress(void* self, std::int64_t dlTotal, std::int64_t dlNow, std::int64_t ulTotal,

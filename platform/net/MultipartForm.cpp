@@ -44,8 +44,8 @@ std::string RandomBoundary() {
 bool ValidBoundary(const std::string& boundary) {
     if (boundary.empty() || boundary.size() > 70) return false;
     for (char c : boundary) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-                        c == '_';
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -59,15 +59,19 @@ void MultipartForm::AddField(std::string name, std::string value, std::string co
 
 void MultipartForm::AddFile(std::string name, std::vector<std::uint8_t> data, std::string fileName,
                             std::string contentType) {
-    AddFile(std::move(name), std::string(data.begin(), data.end()), std::move(fileName), std::move(contentType));
+    AddFile(std::move(name), std::string(data.begin(), data.end()), std::move(fileName),
+            std::move(contentType));
 }
 
-void MultipartForm::AddFile(std::string name, std::string data, std::string fileName, std::string contentType) {
-    parts_.push_back(Part{std::move(name), std::move(data), std::move(fileName), std::move(contentType), true});
+void MultipartForm::AddFile(std::string name, std::string data, std::string fileName,
+                            std::string contentType) {
+    parts_.push_back(
+        Part{std::move(name), std::move(data), std::move(fileName), std::move(contentType), true});
 }
 
 void MultipartForm::SetBoundary(std::string boundary) {
-    if (!ValidBoundary(boundary)) throw std::invalid_argument("multipart boundary: letters, digits, '-' or '_' only");
+    if (!ValidBoundary(boundary))
+        throw std::invalid_argument("multipart boundary: letters, digits, '-' or '_' only");
     boundary_ = std::move(boundary);
 }
 

@@ -30,7 +30,8 @@ public:
     // A file part with its file name; the type defaults to application/octet-stream.
     void AddFile(std::string name, std::vector<std::uint8_t> data, std::string fileName,
                  std::string contentType = kDefaultFileType);
-    void AddFile(std::string name, std::string data, std::string fileName, std::string contentType = kDefaultFileType);
+    void AddFile(std::string name, std::string data, std::string fileName,
+                 std::string contentType = kDefaultFileType);
 
     // A fixed boundary instead of a fresh random one (1 to 70 letters, digits, '-' or '_').
     void SetBoundary(std::string boundary);

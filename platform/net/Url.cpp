@@ -34,7 +34,8 @@ std::string Escape(std::string_view value, bool blankAsPlus) {
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -53,13 +54,21 @@ std::string Part(std::string_view url, CURLUPart part) {
 
 }  // namespace
 
-std::string Url::EscapeQueryValue(std::string_view value) { return Escape(value, false); }
+std::string Url::EscapeQueryValue(std::string_view value) {
+    return Escape(value, false);
+}
 
-std::string Url::EscapeFormValue(std::string_view value) { return Escape(value, true); }
+std::string Url::EscapeFormValue(std::string_view value) {
+    return Escape(value, true);
+}
 
-std::string Url::Scheme(std::string_view url) { return Part(url, CURLUPART_SCHEME); }
+std::string Url::Scheme(std::string_view url) {
+    return Part(url, CURLUPART_SCHEME);
+}
 
-std::string Url::Host(std::string_view url) { return Part(url, CURLUPART_HOST); }
+std::string Url::Host(std::string_view url) {
+    return Part(url, CURLUPART_HOST);
+}
 
 bool Url::IsLoopback(std::string_view url) {
     const std::string host = Host(url);

@@ -28,9 +28,9 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 int HexValue(char c) {
@@ -46,7 +46,8 @@ std::string Decode(const std::string& text) {
         const char c = text[i];
         if (c == '+') {
             out.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0) {
             out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
             i += 2;
         } else {
@@ -127,11 +128,20 @@ std::string HtmlEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out.push_back(c);
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -219,7 +229,8 @@ void CloudServer::Start() {
     }
     if (port_ <= 0) {
         server_.reset();
-        throw std::runtime_error("cloud server cannot bind " + options_.host + ":" + std::to_string(options_.port));
+        throw std::runtime_error("cloud server cannot bind " + options_.host + ":" +
+                                 std::to_string(options_.port));
     }
     listening->WidenBacklog();
     auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -327,7 +338,8 @@ RecordedRequest Describe(const std::string& route, const httplib::Request& req) 
     out.path = req.path;
     for (const auto& [name, value] : req.headers) {
         // httplib adds the peer's addresses as headers of its own; they were not sent.
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
         out.headers.emplace_back(name, value);
     }
     return out;
@@ -389,15 +401,15 @@ void CloudServer::Routes() {
     svr.Get(R"(/cards/([A-Za-z0-9_-]+)/?)", withoutBody("cardPage", &CloudServer::CardPage));
 
     svr.Get("/control/requests", [this](const Request& req, Response& res) { Control(req, res, {}); });
-    svr.Post(R"(/control/(fault|clear|release))", [this](const Request& req, Response& res,
-                                                         const ContentReader& reader) {
-        std::string body;
-        reader([&](const char* data, std::size_t length) {
-            body.append(data, length);
-            return true;
-        });
-        Control(req, res, body);
-    });
+    svr.Post(R"(/control/(fault|clear|release))",
+             [this](const Request& req, Response& res, const ContentReader& reader) {
+                 std::string body;
+                 reader([&](const char* data, std::size_t length) {
+                     body.append(data, length);
+                     return true;
+                 });
+                 Control(req, res, body);
+             });
 }
 
 void CloudServer::Serve(RecordedRequest rec, const httplib::Request& req, httplib::Response& res,
@@ -437,7 +449,8 @@ void CloudServer::Serve(RecordedRequest rec, const httplib::Request& req, httpli
         auto partial = std::make_shared<std::string>(answer.body.substr(0, answer.body.size() / 2));
         res.set_content_provider(answer.body.size() + 64, answer.contentType,
                                  [partial](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                     if (offset == 0 && !partial->empty()) sink.write(partial->data(), partial->size());
+                                     if (offset == 0 && !partial->empty())
+                                         sink.write(partial->data(), partial->size());
                                      return false;
                                  });
         return;
@@ -454,7 +467,9 @@ std::optional<std::string> CloudServer::Account(const RecordedRequest& req) cons
     return it->second;
 }
 
-std::string CloudServer::NewToken() { return RandomHex(32); }
+std::string CloudServer::NewToken() {
+    return RandomHex(32);
+}
 
 std::string CloudServer::NewName(const fs::path& parent, const std::string& prefix) {
     std::lock_guard lock(mutex_);
@@ -462,7 +477,8 @@ std::string CloudServer::NewName(const fs::path& parent, const std::string& pref
         const std::string name = prefix + std::to_string(++counters_[prefix]);
         std::error_code error;
         if (fs::create_directory(parent / name, error)) return name;
-        if (error) throw std::runtime_error("cannot create " + (parent / name).string() + ": " + error.message());
+        if (error)
+            throw std::runtime_error("cannot create " + (parent / name).string() + ": " + error.message());
     }
 }
 
@@ -521,7 +537,8 @@ CloudServer::Answer CloudServer::TokenEndpoint(const RecordedRequest& req) {
     body["expires_in"] = 3600;
     body["refresh_token"] = refresh;
     body["scope"] = "app";
-    return Answer{200, body.dump(), "application/json", {{"Cache-Control", "no-store"}, {"Pragma", "no-cache"}}};
+    return Answer{
+        200, body.dump(), "application/json", {{"Cache-Control", "no-store"}, {"Pragma", "no-cache"}}};
 }
 
 CloudServer::Answer CloudServer::AppApi(const RecordedRequest& req) {
@@ -534,8 +551,8 @@ CloudServer::Answer CloudServer::AppApi(const RecordedRequest& req) {
 
     const std::string task = req.route;
     const std::map<std::string, std::string> methods = {
-        {"autoLogin", "GET"},   {"logout", "GET"},      {"getUser", "GET"}, {"createFolder", "PUT"},
-        {"updateFile", "PUT"},  {"publishWork", "PUT"}, {"qrLog", "PUT"},
+        {"autoLogin", "GET"},  {"logout", "GET"},      {"getUser", "GET"}, {"createFolder", "PUT"},
+        {"updateFile", "PUT"}, {"publishWork", "PUT"}, {"qrLog", "PUT"},
     };
     auto method = methods.find(task);
     if (method == methods.end()) return reply("404", "unknown task");
@@ -641,7 +658,8 @@ CloudServer::Answer CloudServer::CardEndpoint(const RecordedRequest& req) {
     const RecordedPart* languages = FindPart(req, "Languages");
     const RecordedPart* image = FindPart(req, "Card_Img");
     if (languages == nullptr || languages->content.empty()) return refuse("Languages missing");
-    if (image == nullptr || image->fileName.empty() || image->content.empty()) return refuse("Card_Img missing");
+    if (image == nullptr || image->fileName.empty() || image->content.empty())
+        return refuse("Card_Img missing");
     const RecordedPart* audio = FindPart(req, "Card_Audio");
 
     const std::string id = NewName(storage_ / "cards", "card-");
@@ -683,7 +701,8 @@ CloudServer::Answer CloudServer::WorkPage(const RecordedRequest& req) {
     const Json work = Json::parse(in, nullptr, false);
     if (work.is_discarded()) return Answer{500, "unreadable work", "text/plain"};
     std::string html = "<!doctype html><title>" + HtmlEscape(work.value("title", "")) + "</title><ul>";
-    for (const auto& file : work.value("files", Json::array())) html += "<li>" + HtmlEscape(file.get<std::string>());
+    for (const auto& file : work.value("files", Json::array()))
+        html += "<li>" + HtmlEscape(file.get<std::string>());
     html += "</ul>";
     return Answer{200, html, "text/html; charset=utf-8"};
 }
@@ -695,7 +714,8 @@ CloudServer::Answer CloudServer::CardPage(const RecordedRequest& req) {
     if (card.is_discarded()) return Answer{500, "unreadable card", "text/plain"};
     return Answer{200,
                   "<!doctype html><p>" + HtmlEscape(card.value("From_User", "")) + " &rarr; " +
-                      HtmlEscape(card.value("To_User", "")) + "<p>" + HtmlEscape(card.value("Count_Text", "")),
+                      HtmlEscape(card.value("To_User", "")) + "<p>" +
+                      HtmlEscape(card.value("Count_Text", "")),
                   "text/html; charset=utf-8"};
 }
 
@@ -713,7 +733,9 @@ void CloudServer::Control(const httplib::Request& req, httplib::Response& res, c
             entry["body"] = r.body;  // text view; binary bodies show replacement characters
             Json parts = Json::array();
             for (const auto& p : r.parts) {
-                parts.push_back(Json{{"name", p.name}, {"fileName", p.fileName}, {"contentType", p.contentType},
+                parts.push_back(Json{{"name", p.name},
+                                     {"fileName", p.fileName},
+                                     {"contentType", p.contentType},
                                      {"size", p.content.size()}});
             }
             entry["parts"] = parts;

@@ -31,13 +31,13 @@ struct RecordedPart {
 
 // A request as it reached the server.
 struct RecordedRequest {
-    std::string route;   // "token", "autoLogin", "getUser", "createFolder", "updateFile", "publishWork",
-                         // "logout", "qrLog", "card", "echo", "status", or "" for anything else
+    std::string route;  // "token", "autoLogin", "getUser", "createFolder", "updateFile", "publishWork",
+                        // "logout", "qrLog", "card", "echo", "status", or "" for anything else
     std::string method;
     std::string target;  // path and query exactly as sent
     std::string path;
     std::vector<std::pair<std::string, std::string>> headers;  // as sent, sorted by name
-    std::string body;    // raw body (empty for multipart requests: see parts)
+    std::string body;  // raw body (empty for multipart requests: see parts)
     std::vector<RecordedPart> parts;
     std::multimap<std::string, std::string> params;  // query parameters, decoded
     std::vector<std::string> matches;                // the route pattern's groups
@@ -52,9 +52,9 @@ struct Fault {
     int count = -1;     // how many requests it applies to at most; -1: no limit
     int status = 0;     // answer with this status instead of handling the request (0: handle it)
     std::optional<std::string> body;  // answer with this body instead of handling the request
-    int delayMs = 0;    // wait this long before answering
-    bool hold = false;  // wait until ReleaseHeld() or Stop() before answering
-    bool drop = false;  // cut the connection in the middle of the answer
+    int delayMs = 0;                  // wait this long before answering
+    bool hold = false;                // wait until ReleaseHeld() or Stop() before answering
+    bool drop = false;                // cut the connection in the middle of the answer
 };
 
 struct User {
@@ -66,9 +66,9 @@ struct User {
 };
 
 struct Options {
-    std::string host = "127.0.0.1";  // a loopback address; anything else is refused
-    int port = 0;                    // 0: any free port
-    std::filesystem::path storage;   // uploaded works and cards; empty: a fresh temporary folder
+    std::string host = "127.0.0.1";              // a loopback address; anything else is refused
+    int port = 0;                                // 0: any free port
+    std::filesystem::path storage;               // uploaded works and cards; empty: a fresh temporary folder
     std::map<std::string, std::string> clients;  // OAuth client id -> client secret
     std::map<std::string, User> users;           // account -> user
 };
@@ -150,8 +150,8 @@ private:
     int held_ = 0;
     std::vector<FaultState> faults_;
     std::vector<RecordedRequest> requests_;
-    std::map<std::string, std::string> tokens_;  // access token -> account
-    std::map<std::string, std::string> folders_; // folder name -> account
+    std::map<std::string, std::string> tokens_;   // access token -> account
+    std::map<std::string, std::string> folders_;  // folder name -> account
     std::map<std::string, int> counters_;
 };
 

@@ -12,15 +12,20 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void OnSignal(int) { stopRequested = 1; }
+void OnSignal(int) {
+    stopRequested = 1;
+}
 
 void Usage() {
-    std::cerr << "usage: cloud-server [--port N] [--storage DIR] [--client ID:SECRET]... [--user ACCOUNT:PASSWORD]...\n"
-                 "                    [--fail-file K] [--error ROUTE:STATUS] [--malformed ROUTE] [--delay ROUTE:MS]\n"
-                 "                    [--drop ROUTE]\n"
-                 "Routes: token autoLogin getUser createFolder updateFile publishWork logout qrLog card, or *.\n"
-                 "Faults can also be set while it runs: POST /control/fault with a JSON fault,\n"
-                 "POST /control/clear, POST /control/release, GET /control/requests.\n";
+    std::cerr
+        << "usage: cloud-server [--port N] [--storage DIR] [--client ID:SECRET]... [--user "
+           "ACCOUNT:PASSWORD]...\n"
+           "                    [--fail-file K] [--error ROUTE:STATUS] [--malformed ROUTE] [--delay "
+           "ROUTE:MS]\n"
+           "                    [--drop ROUTE]\n"
+           "Routes: token autoLogin getUser createFolder updateFile publishWork logout qrLog card, or *.\n"
+           "Faults can also be set while it runs: POST /control/fault with a JSON fault,\n"
+           "POST /control/clear, POST /control/release, GET /control/requests.\n";
 }
 
 bool SplitPair(const std::string& text, std::string& first, std::string& second) {
@@ -117,7 +122,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (auto& fault : faults) server.AddFault(fault);
-    if (options.users.empty()) std::cout << "no --user given: every token request will be refused" << std::endl;
+    if (options.users.empty())
+        std::cout << "no --user given: every token request will be refused" << std::endl;
     std::cout << "cloud-server listening on " << server.BaseUrl() << " (storage " << server.Storage().string()
               << ")" << std::endl;
     std::cout << "port " << server.Port() << std::endl;

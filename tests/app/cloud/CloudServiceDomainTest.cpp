@@ -56,8 +56,12 @@ TEST_F(CloudServiceDomainTest, ABrokenSettingsFileIsRefusedAndTheTableKept) {
 }
 
 TEST_F(CloudServiceDomainTest, TextFormsListTheirFieldsAndNeverASecret) {
-    const CloudService::Domain domain{"zh-CN", "PemblyCHS", "S3cretS3cretS3cret00", "https://a.example/oauth/token",
-                                      "https://a.example/", "https://a.example/cardshare/FileSave.php"};
+    const CloudService::Domain domain{"zh-CN",
+                                      "PemblyCHS",
+                                      "S3cretS3cretS3cret00",
+                                      "https://a.example/oauth/token",
+                                      "https://a.example/",
+                                      "https://a.example/cardshare/FileSave.php"};
     EXPECT_EQ(domain.ToString(),
               "Language:zh-CN, \nId:PemblyCHS, \nCloudUrl:https://a.example/, \n"
               "CardUrl:https://a.example/cardshare/FileSave.php");
@@ -71,7 +75,8 @@ TEST_F(CloudServiceDomainTest, TextFormsListTheirFieldsAndNeverASecret) {
     EXPECT_EQ(empty.ToString(), "Err:1, \nMsg:m, \nData:");
 
     const CloudService::UserData user{"acc", "nick", "2", "S-1", "2030-01-01"};
-    EXPECT_EQ(user.ToString(), "Account:acc, \nNickname:nick, \nLevel:2, \nSerial:S-1, \nExpiration:2030-01-01");
+    EXPECT_EQ(user.ToString(),
+              "Account:acc, \nNickname:nick, \nLevel:2, \nSerial:S-1, \nExpiration:2030-01-01");
 }
 
 TEST_F(CloudServiceDomainTest, RecordsReadMembersByNameWithNumbersAsText) {
@@ -87,16 +92,17 @@ TEST_F(CloudServiceDomainTest, RecordsReadMembersByNameWithNumbersAsText) {
     EXPECT_EQ(token.ExpiresIn, 7200);
     EXPECT_EQ(token.AccessToken, "");
     EXPECT_EQ(CloudService::TokenData::FromJson(nlohmann::json::object()).ExpiresIn, 0);
-    for (const char* bad : {R"({"expires_in":1.5})", R"({"expires_in":"soon"})", R"({"expires_in":4294967296})",
-                            R"({"access_token":{"a":1}})"}) {
+    for (const char* bad : {R"({"expires_in":1.5})", R"({"expires_in":"soon"})",
+                            R"({"expires_in":4294967296})", R"({"access_token":{"a":1}})"}) {
         EXPECT_ANY_THROW(CloudService::TokenData::FromJson(nlohmann::json::parse(bad))) << bad;
     }
 }
 
 // Credentials only travel over https, or to this machine.
 TEST_F(CloudServiceDomainTest, RefusesToSendCredentialsOverPlainHttpToAnotherHost) {
-    CloudService::SetDomains({{"zh-CN", "PemblyCHS", cloudtest::kSecret, "http://cloud.example.com/oauth/token",
-                               "http://cloud.example.com/", "http://cloud.example.com/cardshare/FileSave.php"}});
+    CloudService::SetDomains(
+        {{"zh-CN", "PemblyCHS", cloudtest::kSecret, "http://cloud.example.com/oauth/token",
+          "http://cloud.example.com/", "http://cloud.example.com/cardshare/FileSave.php"}});
     CloudService::SetDomainByLanguage("zh-CN");
     auto token = CloudService::Token(cloudtest::kAccount, cloudtest::kPassword);
     auto login = CloudService::AutoLogin("t", "r");

@@ -99,10 +99,11 @@ TEST_F(CloudServiceEnvelopeTest, EveryAnswerIsLoggedAsOneSixLineEntry) {
         const auto entries = log.Entries();
         ASSERT_EQ(entries.size(), 1u) << c.body;
         EXPECT_EQ(entries[0].level, platform::engine::LogLevel::Info);
-        EXPECT_EQ(entries[0].message, server->BaseUrl() + "/index.php?option=com_pembly_api&task=autoLogin\n" +
-                                          "responseCode: <color=" + c.colour + ">" + std::to_string(c.status) +
-                                          "</color>, text: <color=#FFFFFF>" + c.body + "</color>\n" +
-                                          "isDone: True\nisNetworkError: False\nisHttpError: False\nerror: \n");
+        EXPECT_EQ(entries[0].message,
+                  server->BaseUrl() + "/index.php?option=com_pembly_api&task=autoLogin\n" +
+                      "responseCode: <color=" + c.colour + ">" + std::to_string(c.status) +
+                      "</color>, text: <color=#FFFFFF>" + c.body + "</color>\n" +
+                      "isDone: True\nisNetworkError: False\nisHttpError: False\nerror: \n");
     }
 }
 
@@ -125,7 +126,8 @@ TEST_F(CloudServiceEnvelopeTest, HttpAndTransportErrorsFailWithTheDescriptionAnd
     closed.Start();
     const std::string base = closed.BaseUrl();
     closed.Stop();
-    CloudService::SetDomains({{"zh-CN", "PemblyCHS", cloudtest::kSecret, base + "/oauth/token", base + "/", ""}});
+    CloudService::SetDomains(
+        {{"zh-CN", "PemblyCHS", cloudtest::kSecret, base + "/oauth/token", base + "/", ""}});
     CloudService::SetDomainByLanguage("zh-CN");
     auto refused = CloudService::GetUser(token, "refresh", "QL208");
     ASSERT_TRUE(Await(refused));

@@ -40,8 +40,8 @@ TEST_F(CloudServiceRequestsTest, TheTokenRequestIsAPasswordGrantWithBasicClientA
     EXPECT_THAT(HeaderNames(r), testing::Contains("content-type"));
     EXPECT_EQ(r.Header("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(r.Header("Content-Length"), std::to_string(r.body.size()));
-    EXPECT_THAT(HeaderNames(r),
-                testing::UnorderedElementsAre("Accept", "Authorization", "Content-Length", "content-type", "Host"));
+    EXPECT_THAT(HeaderNames(r), testing::UnorderedElementsAre("Accept", "Authorization", "Content-Length",
+                                                              "content-type", "Host"));
 
     const auto token = task.Result();
     EXPECT_EQ(server->AccessTokens().count(token.AccessToken), 1u);
@@ -137,7 +137,8 @@ TEST_F(CloudServiceRequestsTest, EveryAppApiRequestGoesOutExactlyAsTheProtocolSa
         std::string method, target, body;
     };
     const std::vector<Case> cases = {
-        {"autoLogin", [&] { return CloudService::AutoLogin(token, "refresh"); }, "GET", api + "autoLogin", ""},
+        {"autoLogin", [&] { return CloudService::AutoLogin(token, "refresh"); }, "GET", api + "autoLogin",
+         ""},
         {"getUser", [&] { return CloudService::GetUser(token, "refresh", "QL208"); }, "GET",
          api + "getUser&product=QL208", ""},
         {"getUser escaped", [&] { return CloudService::GetUser(token, "refresh", "QL 2&8"); }, "GET",
@@ -152,19 +153,22 @@ TEST_F(CloudServiceRequestsTest, EveryAppApiRequestGoesOutExactlyAsTheProtocolSa
          "PUT", api + "updateFile&folderName=" + folder + "&fileName=page-7.mp3", page},
         {"publishWork",
          [&] {
-             return CloudService::PublishWork(token, "refresh", "QL208", folder, "\xE6\x88\x91\xE7\x9A\x84\xE4\xB9\xA6",
+             return CloudService::PublishWork(token, "refresh", "QL208", folder,
+                                              "\xE6\x88\x91\xE7\x9A\x84\xE4\xB9\xA6",
                                               {"page-1.jpg", "page-7.mp3"});
          },
          "PUT", api + "publishWork",
          "{\"folderName\":\"" + folder +
-             "\",\"title\":\"\xE6\x88\x91\xE7\x9A\x84\xE4\xB9\xA6\",\"change\":[\"page-1.jpg\",\"page-7.mp3\"],"
+             "\",\"title\":\"\xE6\x88\x91\xE7\x9A\x84\xE4\xB9\xA6\",\"change\":[\"page-1.jpg\",\"page-7."
+             "mp3\"],"
              "\"public\":1,\"product\":\"QL208\"}"},
         {"publishWork empty",
          [&] { return CloudService::PublishWork(token, "refresh", "QL208", folder, "t", {}); }, "PUT",
          api + "publishWork",
-         "{\"folderName\":\"" + folder + "\",\"title\":\"t\",\"change\":[],\"public\":1,\"product\":\"QL208\"}"},
-        {"qrLog", [&] { return CloudService::QrLog(token, "refresh", "QL208", "A-1", "C-9"); }, "PUT", api + "qrLog",
-         R"({"productNO":"QL208","activityID":"A-1","cardNO":"C-9"})"},
+         "{\"folderName\":\"" + folder +
+             "\",\"title\":\"t\",\"change\":[],\"public\":1,\"product\":\"QL208\"}"},
+        {"qrLog", [&] { return CloudService::QrLog(token, "refresh", "QL208", "A-1", "C-9"); }, "PUT",
+         api + "qrLog", R"({"productNO":"QL208","activityID":"A-1","cardNO":"C-9"})"},
         {"logout", [&] { return CloudService::Logout(token, "refresh"); }, "GET", api + "logout", ""},
     };
     for (const auto& c : cases) {
@@ -183,11 +187,13 @@ TEST_F(CloudServiceRequestsTest, EveryAppApiRequestGoesOutExactlyAsTheProtocolSa
         EXPECT_EQ(r.body, c.body) << c.what;
         EXPECT_EQ(r.Header("Authorization"), "Bearer " + token) << c.what;
         if (c.method == "GET") {
-            EXPECT_THAT(HeaderNames(r), testing::UnorderedElementsAre("Accept", "Authorization", "Host")) << c.what;
+            EXPECT_THAT(HeaderNames(r), testing::UnorderedElementsAre("Accept", "Authorization", "Host"))
+                << c.what;
         } else {
             // The client sets no content type; the HTTP layer's default for raw bodies goes out.
-            EXPECT_THAT(HeaderNames(r), testing::UnorderedElementsAre("Accept", "Authorization", "Content-Length",
-                                                                      "Content-Type", "Host"))
+            EXPECT_THAT(HeaderNames(r),
+                        testing::UnorderedElementsAre("Accept", "Authorization", "Content-Length",
+                                                      "Content-Type", "Host"))
                 << c.what;
             EXPECT_EQ(r.Header("Content-Type"), "application/octet-stream") << c.what;
         }
@@ -240,7 +246,7 @@ TEST_F(CloudServiceRequestsTest, NoSecretTokenOrPasswordReachesTheLog) {
     EXPECT_FALSE(log.Lines().empty());
     for (const auto& line : log.Lines()) {
         for (const std::string& secret : {std::string(cloudtest::kSecret), std::string(cloudtest::kPassword),
-                                         std::string("p%40ss"), data.AccessToken, data.RefreshToken}) {
+                                          std::string("p%40ss"), data.AccessToken, data.RefreshToken}) {
             EXPECT_THAT(line, Not(HasSubstr(secret)));
         }
     }

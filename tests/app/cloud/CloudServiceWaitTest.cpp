@@ -78,8 +78,8 @@ TEST_F(CloudServiceWaitTest, TheTokenRequestHasTheSameLimit) {
 TEST_F(CloudServiceWaitTest, CancellingTheTokenAbortsTheFileSend) {
     Hold("updateFile");
     CancellationTokenSource source;
-    auto task = CloudService::UpdateFile(token, "refresh", "work-x", "page-1.jpg", CloudService::Bytes(1000, 7), {},
-                                         source.Token());
+    auto task = CloudService::UpdateFile(token, "refresh", "work-x", "page-1.jpg",
+                                         CloudService::Bytes(1000, 7), {}, source.Token());
     ASSERT_TRUE(StepUntil([&] { return server->HeldCount() == 1; }));
     EXPECT_EQ(HttpClient::Get().ActiveCount(), 1u);
     source.Cancel();
@@ -92,8 +92,8 @@ TEST_F(CloudServiceWaitTest, CancellingTheTokenAbortsTheFileSend) {
 
     // A token cancelled before the call sends nothing.
     server->ClearRequests();
-    auto late = CloudService::UpdateFile(token, "refresh", "work-x", "page-2.jpg", CloudService::Bytes(3, 1), {},
-                                         source.Token());
+    auto late = CloudService::UpdateFile(token, "refresh", "work-x", "page-2.jpg", CloudService::Bytes(3, 1),
+                                         {}, source.Token());
     ASSERT_TRUE(Await(late));
     EXPECT_TRUE(late.IsCanceled());
     EXPECT_TRUE(server->Requests().empty());
@@ -120,7 +120,6 @@ TEST_F(CloudServiceWaitTest, ProgressIsReportedOncePerFrameWhileTheRequestRuns) 
             EXPECT_GE(reports[i], reports[i - 1]);
         }
     }
-
 }
 
 TEST_F(CloudServiceWaitTest, ManyFileSendsRunTogether) {
@@ -131,11 +130,12 @@ TEST_F(CloudServiceWaitTest, ManyFileSendsRunTogether) {
     Hold("updateFile");
     std::vector<platform::async::Task<CloudService::ResponseData>> sends;
     for (int i = 1; i <= kFiles; ++i) {
-        sends.push_back(CloudService::UpdateFile(token, "r", folder, "page-" + std::to_string(i) + ".jpg",
-                                                 CloudService::Bytes(static_cast<std::size_t>(i) * 3000,
-                                                                     static_cast<std::uint8_t>(i))));
+        sends.push_back(CloudService::UpdateFile(
+            token, "r", folder, "page-" + std::to_string(i) + ".jpg",
+            CloudService::Bytes(static_cast<std::size_t>(i) * 3000, static_cast<std::uint8_t>(i))));
     }
-    ASSERT_TRUE(StepUntil([&] { return server->HeldCount() == kFiles; })) << "all sends are in flight at once";
+    ASSERT_TRUE(StepUntil([&] { return server->HeldCount() == kFiles; }))
+        << "all sends are in flight at once";
     server->ReleaseHeld();
     ASSERT_TRUE(StepUntil([&] {
         for (auto& s : sends)
@@ -160,8 +160,8 @@ TEST_F(CloudServiceWaitTest, TheKthFileFailingFailsOnlyThatSend) {
     server->AddFault(cloudserver::Fault{"updateFile", 3, -1, 500, std::nullopt});
     std::vector<platform::async::Task<CloudService::ResponseData>> sends;
     for (int i = 1; i <= 5; ++i) {
-        sends.push_back(
-            CloudService::UpdateFile(token, "r", folder, "page-" + std::to_string(i) + ".mp3", CloudService::Bytes(9, 1)));
+        sends.push_back(CloudService::UpdateFile(token, "r", folder, "page-" + std::to_string(i) + ".mp3",
+                                                 CloudService::Bytes(9, 1)));
         ASSERT_TRUE(Await(sends.back()));  // one after the other, so "third" is well defined
     }
     for (int i = 0; i < 5; ++i) {

@@ -1,11 +1,10 @@
-#include "app/cloud/GreetingCardService.h"
-
 #include <gmock/gmock.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/cloud/GreetingCardService.h"
 #include "platform/engine/Application.h"
 #include "tests/app/cloud/CloudFixture.h"
 
@@ -49,7 +48,8 @@ TEST_F(GreetingCardServiceTest, SendsTheCardFormInOrderAndOpensTheAcceptedCardsP
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].target, "/cardshare/FileSave.php");
-    EXPECT_THAT(seen[0].Header("Content-Type").value_or(""), testing::StartsWith("multipart/form-data; boundary="));
+    EXPECT_THAT(seen[0].Header("Content-Type").value_or(""),
+                testing::StartsWith("multipart/form-data; boundary="));
     struct Part {
         std::string name, fileName, contentType, content;
     };
@@ -60,7 +60,8 @@ TEST_F(GreetingCardServiceTest, SendsTheCardFormInOrderAndOpensTheAcceptedCardsP
         {"Languages", "", "", "zh-CN"},
         {"Card_Img", "Moonfair_Birthday_Img.jpg", "application/octet-stream",
          std::string(picture.begin(), picture.end())},
-        {"Card_Audio", "Moonfair_Birthday_audio.mp3", "application/octet-stream", std::string(voice.begin(), voice.end())},
+        {"Card_Audio", "Moonfair_Birthday_audio.mp3", "application/octet-stream",
+         std::string(voice.begin(), voice.end())},
     };
     ASSERT_EQ(seen[0].parts.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -93,7 +94,8 @@ TEST_F(GreetingCardServiceTest, WithoutARecordingFiveFieldsGoAndEmptyTextsStayAs
             EXPECT_EQ(part.content, "") << part.name;
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"To_User", "From_User", "Count_Text", "Languages", "Card_Img"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"To_User", "From_User", "Count_Text", "Languages", "Card_Img"}));
 }
 
 TEST_F(GreetingCardServiceTest, TheAnswersErrorMemberDecides) {

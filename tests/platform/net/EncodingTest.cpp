@@ -49,8 +49,8 @@ TEST(UrlTest, OnlyHttpsOrLoopbackHttpCountsAsSafe) {
         {"http://localhost:9/", true, true},
         {"http://[::1]:9/", true, true},
         {"http://cloud.example.com/oauth/token", false, false},
-        {"http://127.0.0.1.example.com/", false, false},   // a name that only starts like a loopback address
-        {"http://127.0.0.1@example.com/", false, false},   // user info, the host is example.com
+        {"http://127.0.0.1.example.com/", false, false},  // a name that only starts like a loopback address
+        {"http://127.0.0.1@example.com/", false, false},  // user info, the host is example.com
         {"http://128.0.0.1/", false, false},
         {"ftp://127.0.0.1/", false, true},
         {"file:///etc/passwd", false, false},
@@ -65,8 +65,12 @@ TEST(UrlTest, OnlyHttpsOrLoopbackHttpCountsAsSafe) {
 
 TEST(Base64Test, MatchesTheStandardVectorsBothWays) {
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},           {"f", "Zg=="},          {"fo", "Zm8="},
-        {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},   {"fooba", "Zm9vYmE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
         {"PemblyCHS:TestClientSecret0001", "UGVtYmx5Q0hTOlRlc3RDbGllbnRTZWNyZXQwMDAx"},
         {std::string("\xFF\xFE\x00", 3), "//4A"},
@@ -75,7 +79,8 @@ TEST(Base64Test, MatchesTheStandardVectorsBothWays) {
         EXPECT_EQ(Base64::Encode(plain), encoded);
         EXPECT_EQ(Base64::Decode(encoded), plain);
     }
-    for (const char* bad : {"Zg=", "Z===", "Zm9v!A==", "Zg==Zg==", "=Zg="}) EXPECT_FALSE(Base64::Decode(bad)) << bad;
+    for (const char* bad : {"Zg=", "Z===", "Zm9v!A==", "Zg==Zg==", "=Zg="})
+        EXPECT_FALSE(Base64::Decode(bad)) << bad;
 }
 
 TEST(WebFormTest, EncodesFieldsInOrderWithEmptyValuesKept) {
@@ -96,29 +101,30 @@ TEST(MultipartFormTest, BuildsTheExactBodyWithAFixedBoundary) {
     form.AddFile("odd\"name", std::string("x"), "a\"b\r\n.mp3", "audio/mpeg");
     const auto encoded = form.Encode();
     EXPECT_EQ(encoded.contentType, "multipart/form-data; boundary=XyZ");
-    const std::string expected = std::string(
-                                     "--XyZ\r\n"
-                                     "Content-Disposition: form-data; name=\"To_User\"\r\n"
-                                     "\r\n"
-                                     "\r\n"
-                                     "--XyZ\r\n"
-                                     "Content-Disposition: form-data; name=\"Count_Text\"\r\n"
-                                     "Content-Type: text/plain; charset=utf-8\r\n"
-                                     "\r\n"
-                                     "hi\r\nthere\r\n"
-                                     "--XyZ\r\n"
-                                     "Content-Disposition: form-data; name=\"Card_Img\"; "
-                                     "filename=\"Moonfair_Birthday_Img.jpg\"\r\n"
-                                     "Content-Type: application/octet-stream\r\n"
-                                     "\r\n") +
-                                 std::string("\x00\xFF\r\n", 4) +
-                                 "\r\n"
-                                 "--XyZ\r\n"
-                                 "Content-Disposition: form-data; name=\"odd%22name\"; filename=\"a%22b%0D%0A.mp3\"\r\n"
-                                 "Content-Type: audio/mpeg\r\n"
-                                 "\r\n"
-                                 "x\r\n"
-                                 "--XyZ--\r\n";
+    const std::string expected =
+        std::string(
+            "--XyZ\r\n"
+            "Content-Disposition: form-data; name=\"To_User\"\r\n"
+            "\r\n"
+            "\r\n"
+            "--XyZ\r\n"
+            "Content-Disposition: form-data; name=\"Count_Text\"\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\n"
+            "\r\n"
+            "hi\r\nthere\r\n"
+            "--XyZ\r\n"
+            "Content-Disposition: form-data; name=\"Card_Img\"; "
+            "filename=\"Moonfair_Birthday_Img.jpg\"\r\n"
+            "Content-Type: application/octet-stream\r\n"
+            "\r\n") +
+        std::string("\x00\xFF\r\n", 4) +
+        "\r\n"
+        "--XyZ\r\n"
+        "Content-Disposition: form-data; name=\"odd%22name\"; filename=\"a%22b%0D%0A.mp3\"\r\n"
+        "Content-Type: audio/mpeg\r\n"
+        "\r\n"
+        "x\r\n"
+        "--XyZ--\r\n";
     EXPECT_EQ(encoded.body, expected);
 }
 
@@ -136,7 +142,8 @@ TEST(MultipartFormTest, BoundaryNeverOccursInsideAPart) {
     const auto second = random.Encode();
     EXPECT_NE(first.boundary, second.boundary);
     EXPECT_EQ(first.body.find("--" + first.boundary + "\r\n"), 0u);
-    EXPECT_EQ(first.body.substr(first.body.size() - first.boundary.size() - 6), "--" + first.boundary + "--\r\n");
+    EXPECT_EQ(first.body.substr(first.body.size() - first.boundary.size() - 6),
+              "--" + first.boundary + "--\r\n");
 }
 
 }  // namespace

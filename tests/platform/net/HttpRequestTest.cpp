@@ -1,5 +1,3 @@
-#include "platform/net/HttpRequest.h"
-
 #include <gmock/gmock.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "platform/engine/FrameLoop.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
 #include "tests/platform/net/LoopbackFixture.h"
 
 namespace {
@@ -51,14 +50,15 @@ TEST_F(HttpRequestTest, EachKindOfRequestArrivesAsBuilt) {
     };
     std::vector<Case> cases;
     cases.push_back({"get", HttpRequest::Get(Url("/echo?x=1&y=%20")), "GET", "", ""});
-    cases.push_back({"form", HttpRequest::Post(Url("/echo"), form), "POST", "application/x-www-form-urlencoded",
-                     "grant_type=password&username=a+b"});
+    cases.push_back({"form", HttpRequest::Post(Url("/echo"), form), "POST",
+                     "application/x-www-form-urlencoded", "grant_type=password&username=a+b"});
     cases.push_back({"post raw", HttpRequest::Post(Url("/echo"), "{\"a\":[1]}", "application/json"), "POST",
                      "application/json", "{\"a\":[1]}"});
-    cases.push_back({"put bytes", HttpRequest::Put(Url("/echo"), HttpRequest::Bytes{0, 1, 0xFF, '\r', '\n'}), "PUT",
-                     "application/octet-stream", std::string("\0\1\xFF\r\n", 5)});
+    cases.push_back({"put bytes", HttpRequest::Put(Url("/echo"), HttpRequest::Bytes{0, 1, 0xFF, '\r', '\n'}),
+                     "PUT", "application/octet-stream", std::string("\0\1\xFF\r\n", 5)});
     cases.push_back({"put big", HttpRequest::Put(Url("/echo"), big), "PUT", "application/octet-stream", big});
-    cases.push_back({"put empty", HttpRequest::Put(Url("/echo"), std::string()), "PUT", "application/octet-stream", ""});
+    cases.push_back(
+        {"put empty", HttpRequest::Put(Url("/echo"), std::string()), "PUT", "application/octet-stream", ""});
     auto typed = HttpRequest::Put(Url("/echo"), std::string("{\"a\":1}"));
     typed->SetHeader("content-type", "application/json");
     cases.push_back({"put typed", typed, "PUT", "application/json", "{\"a\":1}"});
@@ -89,7 +89,8 @@ TEST_F(HttpRequestTest, EachKindOfRequestArrivesAsBuilt) {
         for (const auto& [name, value] : r.headers) {
             std::string lower = name;
             for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            EXPECT_THAT((std::vector<std::string>{"host", "accept", "authorization", "content-type", "content-length"}),
+            EXPECT_THAT((std::vector<std::string>{"host", "accept", "authorization", "content-type",
+                                                  "content-length"}),
                         testing::Contains(lower))
                 << c.what << " sent an unexpected header " << name;
         }

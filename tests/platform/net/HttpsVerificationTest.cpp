@@ -30,8 +30,8 @@ bool WriteSelfSigned(const fs::path& certPath, const fs::path& keyPath) {
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return false;
     std::unique_ptr<FILE, decltype(&std::fclose)> certFile(std::fopen(certPath.c_str(), "wb"), &std::fclose);
@@ -66,7 +66,8 @@ TEST_F(HttpsVerificationTest, AnUntrustedCertificateIsATransportError) {
         request->Send();
         for (int i = 0; i < 3000 && !request->IsDone(); ++i) Frames(1);
         EXPECT_EQ(request->Result(), HttpResult::TransportError);
-        EXPECT_THAT(request->Error(), testing::AnyOf(testing::HasSubstr("certificate"), testing::HasSubstr("SSL")));
+        EXPECT_THAT(request->Error(),
+                    testing::AnyOf(testing::HasSubstr("certificate"), testing::HasSubstr("SSL")));
         EXPECT_NE(request->Body(), "secret page");
         EXPECT_FALSE(served);
 

@@ -20,7 +20,8 @@ protected:
     static cloudserver::Options DefaultOptions() {
         cloudserver::Options options;
         options.clients = {{"PemblyCHS", "TestClientSecret0001"}, {"PemblyCHT", "TestClientSecret0001"}};
-        options.users = {{"reader@example.com", cloudserver::User{"p@ss word", "Reader", "2", "S-42", "2030-01-01"}}};
+        options.users = {
+            {"reader@example.com", cloudserver::User{"p@ss word", "Reader", "2", "S-42", "2030-01-01"}}};
         return options;
     }
 

@@ -1,5 +1,3 @@
-#include "tools/cloud-server/CloudServer.h"
-
 #include <gmock/gmock.h>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +8,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/WebForm.h"
 #include "tests/platform/net/LoopbackFixture.h"
+#include "tools/cloud-server/CloudServer.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ protected:
         EXPECT_TRUE(StepUntil([&] { return request->IsDone(); })) << request->Url();
         return request;
     }
-    std::string Token(const std::string& account = "reader@example.com", const std::string& password = "p@ss word") {
+    std::string Token(const std::string& account = "reader@example.com",
+                      const std::string& password = "p@ss word") {
         platform::net::WebForm form;
         form.AddField("grant_type", "password");
         form.AddField("username", account);
@@ -80,10 +80,11 @@ TEST_F(CloudServerTest, TheAppApiChecksTokensMethodsAndOwnership) {
         {"unknown task", "GET", "dance", mine, "", 200, "404"},
         {"folder body not json", "PUT", "createFolder", mine, "product=QL208", 200, "400"},
         {"unknown folder", "PUT", "updateFile&folderName=work-99&fileName=page-1.jpg", mine, "x", 200, "404"},
-        {"file name leaves the folder", "PUT", "updateFile&folderName=" + folder + "&fileName=..%2Fx", mine, "x",
-         200, "400"},
+        {"file name leaves the folder", "PUT", "updateFile&folderName=" + folder + "&fileName=..%2Fx", mine,
+         "x", 200, "400"},
         {"publish lists a file never sent", "PUT", "publishWork", mine,
-         R"({"folderName":")" + folder + R"(","title":"t","change":["page-1.jpg"],"public":1,"product":"QL208"})",
+         R"({"folderName":")" + folder +
+             R"(","title":"t","change":["page-1.jpg"],"public":1,"product":"QL208"})",
          200, "404"},
         {"publish with public as a boolean", "PUT", "publishWork", mine,
          R"({"folderName":")" + folder + R"(","title":"t","change":[],"public":true,"product":"QL208"})", 200,
@@ -115,9 +116,10 @@ TEST_F(CloudServerTest, AFolderBelongsToTheAccountThatMadeIt) {
 
 TEST_F(CloudServerTest, ThePublishedWorkHasAPage) {
     const std::string token = Token();
-    const std::string folder = Json::parse(Api("PUT", "createFolder", token, R"({"product":"QL208"})")->Body())
-                                   .at("data")
-                                   .at("folderName");
+    const std::string folder =
+        Json::parse(Api("PUT", "createFolder", token, R"({"product":"QL208"})")->Body())
+            .at("data")
+            .at("folderName");
     Api("PUT", "updateFile&folderName=" + folder + "&fileName=page-2.mp3", token, "mp3");
     auto publish = Api("PUT", "publishWork", token,
                        R"({"folderName":")" + folder +
