@@ -231,6 +231,7 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
         EXPECT_EQ(steps, c.stepsAtEnd) << c.name;
         EXPECT_EQ(completes, c.completes ? 1 : 0) << c.name;
         EXPECT_EQ(tween.IsActive(), !c.completes) << c.name;
+        tween.Kill();  // `value` goes out of scope
     }
 
     // An endless loop runs until it is killed.
