@@ -21,7 +21,7 @@ namespace platform::tween {
 // on its own clock (scaled by default); a frame's time reaches a tween only from the frame after
 // the one it was made in (a tween made during a frame starts in that frame's Tweens phase with no
 // time passed). Several tweens may drive one value; the one made later writes last and wins.
-// A loop reset kills every tween.
+// Main thread only. A loop reset kills every tween.
 class Tweens {
   public:
     // The ease of a tween that sets none.
