@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace zorp::Project::Signal {
+
+// The remaining time of a running lock period, once a second.
+struct UpdateLockedTimeSignal {
+    std::string TimeString;  // hh:mm:ss
+};
+
+}  // namespace zorp::Project::Signal
