@@ -1,0 +1,82 @@
+// Draws the printed book: every page, its coloured test version and its stable-print mask, the quiz
+// cards and the link-game marker, plus a manifest that tools/make-dataset turns into datasets.
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "tools/make-pages/BookArt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: make-pages --out DIR [--source book.json] [--size PIXELS]\n";
+    return 2;
+}
+
+void Write(const fs::path& path, const cv::Mat& img) {
+    fs::create_directories(path.parent_path());
+    const fs::path tmp = path.string() + ".tmp.png";
+    if (!cv::imwrite(tmp.string(), img)) throw std::runtime_error("cannot write " + tmp.string());
+    fs::rename(tmp, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string source = bookart::Book::DefaultSource();
+    std::string out;
+    int size = 1024;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        if (arg == "--out") {
+            out = argv[++i];
+        } else if (arg == "--source") {
+            source = argv[++i];
+        } else if (arg == "--size") {
+            size = std::stoi(argv[++i]);
+        } else {
+            return Usage();
+        }
+    }
+    if (out.empty()) return Usage();
+    try {
+        const auto book = bookart::Book::Load(source, size);
+        const fs::path dir(out);
+        nlohmann::ordered_json manifest;
+        manifest["datasets"] = nlohmann::ordered_json::array();
+        for (const auto& t : book.Targets()) {
+            Write(dir / "print" / (t.name + ".png"), t.print);
+            Write(dir / "colored" / (t.name + ".png"), t.colored);
+            Write(dir / "mask" / (t.name + ".png"), t.stableMask);
+        }
+        for (const auto& d : book.Datasets()) {
+            nlohmann::ordered_json ds;
+            ds["name"] = d.name;
+            ds["targets"] = nlohmann::ordered_json::array();
+            for (const auto& name : d.targets) {
+                const auto& t = book.Get(name);
+                ds["targets"].push_back({{"name", t.name},
+                                         {"image", "print/" + t.name + ".png"},
+                                         {"mask", "mask/" + t.name + ".png"},
+                                         {"width", t.printedSize.width},
+                                         {"height", t.printedSize.height}});
+            }
+            manifest["datasets"].push_back(ds);
+        }
+        const fs::path manifestPath = dir / "book-targets.json";
+        std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
+        fs::rename(manifestPath.string() + ".tmp", manifestPath);
+        std::cout << "make-pages: " << book.Targets().size() << " targets written to " << out << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "make-pages: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
