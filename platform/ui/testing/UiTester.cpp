@@ -4,6 +4,7 @@
 #include "platform/engine/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Gui.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/RectTransform.h"
@@ -66,6 +67,17 @@ void UiTester::Type(InputField& field, const std::string& text) {
 void UiTester::TypeText(const std::string& text) {
     Keyboard::Type(text);
     Frames(1);
+}
+
+}  // namespace platform::ui::testing
+
+namespace platform::ui::testing {
+
+bool UiTester::TapGuiButton(const std::string& text) {
+    const Gui::Control* control = Gui::Find(text);
+    if (!control || control->kind != "Button") return false;
+    Tap(control->rect.Center());
+    return true;
 }
 
 }  // namespace platform::ui::testing

@@ -35,6 +35,9 @@ public:
     void Type(InputField& field, const std::string& text);
     // Types into whatever is selected now.
     void TypeText(const std::string& text);
+    // Taps the immediate-mode GUI button of that text as drawn by the last GUI pass; false when
+    // the last pass drew none.
+    bool TapGuiButton(const std::string& text);
 
 private:
     double step_;
