@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/core/AppFocusSignal.h"
+#include "app/core/AppManager.h"
+#include "app/core/AsyncProcessor.h"
+#include "app/core/ChangeSceneSignal.h"
+#include "app/core/LockModel.h"
+#include "app/core/PageModel.h"
+#include "app/core/ProjectInstaller.h"
+#include "app/core/ProjectModel.h"
+#include "app/core/ProjectSettingsInstaller.h"
+#include "app/core/UpdateLockedTimeSignal.h"
+#include "app/core/UserModel.h"
+#include "platform/async/Routine.h"
+#include "platform/async/Waits.h"
+#include "platform/di/ProjectContext.h"
+#include "platform/di/SignalBus.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/l10n/LocalizationManager.h"
+#include "tests/support/FrameDriver.h"
+
+namespace {
+
+using platform::di::ProjectContext;
+using platform::engine::Preferences;
+using namespace zorp::Project;
+using namespace zorp::Project::Model;
+
+class ProjectInstallerTest : public testsupport::FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        platform::l10n::LocalizationManager::SetDeviceLanguageProvider([] { return std::string("zh-TW"); });
+        ProjectContext::Get().AddInstaller(std::make_unique<ProjectSettingsInstaller>());
+        ProjectContext::Get().AddInstaller(std::make_unique<ProjectInstaller>());
+    }
+    static platform::di::Container& Project() { return ProjectContext::Get().GetContainer(); }
+};
+
+TEST_F(ProjectInstallerTest, TheModelsAreMadeOnceWhenTheContextIsBuilt) {
+    ASSERT_FALSE(Preferences::HasKey(UserModel::DEFAULT_LANGUAGE_KEY));
+    ProjectContext::Get().Build();
+    EXPECT_EQ(Preferences::GetString(UserModel::DEFAULT_LANGUAGE_KEY), "zh-TW")
+        << "UserModel was made eagerly";
+    EXPECT_EQ(Preferences::GetString(UserModel::PRODUCT_NUMBER_KEY), "QL208");
+
+    auto& user = Project().Resolve<UserModel>();
+    EXPECT_EQ(&user, &Project().Resolve<UserModel>());
+    auto& lock = Project().Resolve<LockModel>();
+    user.SetActiveLock(true);
+    EXPECT_TRUE(lock.ActiveLock()) << "the lock model reads the context's user model";
+    EXPECT_EQ(lock.DefaultUseMinutes(), 30);
+    EXPECT_EQ(Project().Resolve<PageModel>().TotalPages(), 13);
+    EXPECT_EQ(Project().Resolve<ProjectModel>().ProductNumber(), "QL208");
+    EXPECT_EQ(Project().Resolve<ProjectModel>().DefaultBookName(), "星星果園");
+    EXPECT_NE(Project().TryResolve<Manager::AppManager>(), nullptr);
+}
+
+TEST_F(ProjectInstallerTest, OnlyTheTwoProjectSignalsAreDeclared) {
+    ProjectContext::Get().Build();
+    auto& bus = Project().Resolve<platform::di::SignalBus>();
+    EXPECT_TRUE(bus.IsDeclared<Signal::ChangeSceneSignal>());
+    EXPECT_TRUE(bus.IsDeclared<Signal::UpdateLockedTimeSignal>());
+    EXPECT_FALSE(bus.IsDeclared<Signal::AppFocusSignal>());
+
+    bus.TryFire(Signal::AppFocusSignal{true});
+    bus.Fire(Signal::UpdateLockedTimeSignal{"00:00:01"});  // nobody listens
+    EXPECT_FALSE(log.Contains("AppFocusSignal")) << "fire-if-declared drops it silently";
+    EXPECT_FALSE(log.Contains(platform::engine::LogLevel::Warning, "UpdateLockedTimeSignal"));
+}
+
+platform::async::Routine CountFrames(int& frames) {
+    for (;;) {
+        co_await platform::async::NextFrame();
+        ++frames;
+    }
+}
+
+TEST_F(ProjectInstallerTest, TheAsyncProcessorHostsRoutinesAcrossSceneChanges) {
+    using platform::engine::SceneManager;
+    SceneManager::RegisterScene("A", [](platform::engine::Scene&) {});
+    SceneManager::RegisterScene("B", [](platform::engine::Scene&) {});
+    SceneManager::LoadScene("A");
+    Frames(1);
+    ProjectContext::Get().Build();
+
+    auto& processor = Project().Resolve<AsyncProcessor>();
+    EXPECT_EQ(&processor, &Project().Resolve<AsyncProcessor>());
+    EXPECT_EQ(processor.GameObject()->Name(), "AsyncProcessor");
+    EXPECT_TRUE(processor.GameObject()->Scene()->IsPersistent());
+    int frames = 0;
+    platform::async::StartRoutine(processor, CountFrames(frames));
+    Frames(2);
+    SceneManager::LoadScene("B");
+    Frames(3);
+    EXPECT_EQ(frames, 5);
+    EXPECT_TRUE(processor.IsAlive());
+}
+
+}  // namespace
