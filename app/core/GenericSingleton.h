@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/di/TypeName.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
@@ -19,8 +21,7 @@ class GenericSingleton : public platform::engine::Behaviour {
             return found;
         }
         // Waking the new component makes it the instance.
-        T* made =
-            platform::engine::GameObject::Create(platform::di::TypeName<T>())->template AddComponent<T>();
+        T* made = platform::engine::GameObject::Create(ShortTypeName())->template AddComponent<T>();
         instance = made;
         return made;
     }
@@ -36,5 +37,12 @@ class GenericSingleton : public platform::engine::Behaviour {
     }
 
   private:
+    // The type's own name, without its namespaces.
+    static std::string ShortTypeName() {
+        const std::string full = platform::di::TypeName<T>();
+        const std::size_t colons = full.rfind("::", full.find('<'));
+        return colons == std::string::npos ? full : full.substr(colons + 2);
+    }
+
     static inline platform::engine::Handle<T> instance;
 };
