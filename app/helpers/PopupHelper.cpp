@@ -28,8 +28,8 @@ PopupHelper::Popup PopupHelper::ShowToastPopup(float autoHideDelay) {
     return ShowNoButtonPopup(popup, {}, {}, {}, {});
 }
 
-PopupHelper::Popup PopupHelper::ShowTransitionPopup(Callback showStart, Callback showFinish, Callback hideStart,
-                                                    Callback hideFinish) {
+PopupHelper::Popup PopupHelper::ShowTransitionPopup(Callback showStart, Callback showFinish,
+                                                    Callback hideStart, Callback hideFinish) {
     return ShowNoButtonPopup(ui::UIPopup::Get(Transition), std::move(showStart), std::move(showFinish),
                              std::move(hideStart), std::move(hideFinish));
 }
@@ -58,7 +58,8 @@ PopupHelper::Popup PopupHelper::ShowRecordDialogOnePopup(const std::string& mess
 
 PopupHelper::Popup PopupHelper::ShowRecordDialogTwoPopup(const std::string& message, Callback submit,
                                                          Callback cancel) {
-    return ShowDialogTwoPopup(ui::UIPopup::Get(DialogRecordTwo), message, std::move(submit), std::move(cancel));
+    return ShowDialogTwoPopup(ui::UIPopup::Get(DialogRecordTwo), message, std::move(submit),
+                              std::move(cancel));
 }
 
 PopupHelper::Popup PopupHelper::ShowCloudDialogOnePopup(const std::string& message, Callback submit) {
@@ -67,7 +68,8 @@ PopupHelper::Popup PopupHelper::ShowCloudDialogOnePopup(const std::string& messa
 
 PopupHelper::Popup PopupHelper::ShowCloudDialogTwoPopup(const std::string& message, Callback submit,
                                                         Callback cancel) {
-    return ShowDialogTwoPopup(ui::UIPopup::Get(DialogCloudTwo), message, std::move(submit), std::move(cancel));
+    return ShowDialogTwoPopup(ui::UIPopup::Get(DialogCloudTwo), message, std::move(submit),
+                              std::move(cancel));
 }
 
 PopupHelper::Popup PopupHelper::ShowQuitPopup(Callback submit, Callback cancel) {

@@ -33,7 +33,8 @@ class PopupHelper {
     static Popup ShowToastPopup(float autoHideDelay);
     static Popup ShowTransitionPopup(Callback showStart, Callback showFinish, Callback hideStart,
                                      Callback hideFinish);
-    static Popup ShowUploadPopup(Callback showStart, Callback showFinish, Callback hideStart, Callback hideFinish);
+    static Popup ShowUploadPopup(Callback showStart, Callback showFinish, Callback hideStart,
+                                 Callback hideFinish);
     // `callback` runs once the popup has finished hiding.
     static Popup ShowCountdownPopup(Callback callback);
     static Popup ShowArHintPopup(Callback callback);
@@ -49,7 +50,8 @@ class PopupHelper {
   private:
     static Popup ShowNoButtonPopup(platform::ui::UIPopup* popup, Callback showStart, Callback showFinish,
                                    Callback hideStart, Callback hideFinish);
-    static Popup ShowDialogOnePopup(platform::ui::UIPopup* popup, const std::string& message, Callback submit);
+    static Popup ShowDialogOnePopup(platform::ui::UIPopup* popup, const std::string& message,
+                                    Callback submit);
     static Popup ShowDialogTwoPopup(platform::ui::UIPopup* popup, const std::string& message, Callback submit,
                                     Callback cancel);
     static void SetMessage(platform::ui::UIPopup& popup, const std::string& message);

@@ -8,12 +8,12 @@ namespace platform::ui {
 // A push button. Its click stream reports the user's taps only: a press and a release over the
 // button while it is interactable.
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     rx::Observable<rx::Unit> OnClickAsObservable() const { return clicked_.AsObservable(); }
 
     void OnPointerClick(const PointerEventData& event) override;
 
-private:
+  private:
     rx::Subject<rx::Unit> clicked_;
 };
 

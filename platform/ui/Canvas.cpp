@@ -1,9 +1,12 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
-
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
@@ -48,7 +51,8 @@ float Canvas::ScaleFactor() const {
 
 bool Canvas::IsRootCanvas() const {
     for (engine::Transform* at = Transform()->Parent(); at; at = at->Parent()) {
-        if (auto* canvas = at->GameObject()->GetComponent<Canvas>(); canvas && canvas->Enabled()) return false;
+        if (auto* canvas = at->GameObject()->GetComponent<Canvas>(); canvas && canvas->Enabled())
+            return false;
     }
     return true;
 }
@@ -56,7 +60,8 @@ bool Canvas::IsRootCanvas() const {
 Canvas* Canvas::RootCanvas() {
     Canvas* root = this;
     for (engine::Transform* at = Transform()->Parent(); at; at = at->Parent()) {
-        if (auto* canvas = at->GameObject()->GetComponent<Canvas>(); canvas && canvas->Enabled()) root = canvas;
+        if (auto* canvas = at->GameObject()->GetComponent<Canvas>(); canvas && canvas->Enabled())
+            root = canvas;
     }
     return root;
 }
@@ -88,11 +93,35 @@ void Canvas::FitToScreen() {
     }
     if (rect->Pivot() != glm::vec2(0.5f)) rect->SetPivot({0.5f, 0.5f});
     if (rect->SizeDelta() != size) rect->SetSizeDelta(size);
-    // A camera canvas is placed in its camera's view once cameras exist; until then, and
-    // without a camera, it lies over the screen like an overlay.
+    if (renderMode_ == RenderMode::ScreenSpaceCamera) {
+        if (engine::Camera* camera = WorldCamera()) {
+            PlaceInCameraView(*camera, scale);
+            return;
+        }
+    }
+    // An overlay, or a camera canvas without its camera, lies over the screen in pixels.
     rect->SetLocalPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
     rect->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     rect->SetLocalScale({scale, scale, scale});
+}
+
+void Canvas::PlaceInCameraView(engine::Camera& camera, float scale) {
+    // Taken from the camera's own viewport mapping, whatever its conventions: the centre, the
+    // right and the upper edge of the view at the plane distance.
+    const float d = planeDistance_;
+    const glm::vec3 centre = camera.ViewportToWorldPoint({0.5f, 0.5f, d});
+    const glm::vec3 right = camera.ViewportToWorldPoint({1.0f, 0.5f, d}) - centre;
+    const glm::vec3 up = camera.ViewportToWorldPoint({0.5f, 1.0f, d}) - centre;
+    const float height = static_cast<float>(engine::Screen::Height()) / scale;
+    if (glm::length(up) <= 0.0f || glm::length(right) <= 0.0f || height <= 0.0f) return;
+    const glm::vec3 x = glm::normalize(right);
+    const glm::vec3 y = glm::normalize(up);
+    const glm::quat rotation = glm::quat_cast(glm::mat3(x, y, glm::cross(x, y)));
+    const float unit = 2.0f * glm::length(up) / height;  // scene units per canvas unit
+    RectTransform* rect = Rect();
+    rect->SetPosition(centre);
+    rect->SetRotation(rotation);
+    rect->SetLocalScale({unit, unit, unit});
 }
 
 void Canvas::Awake() {

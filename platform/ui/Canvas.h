@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Object.h"
@@ -24,15 +23,20 @@ class RectTransform;
 // screen pixel times the scale factor and world coordinates are screen pixels (origin lower-left);
 // a camera canvas without its camera is drawn as an overlay. Canvases are drawn and hit-tested in
 // order: overlays above camera canvases, then higher sorting orders above lower ones, then the
-// later enabled above the earlier. Canvases under another canvas are part of it.
+// later enabled above the earlier. Canvases under another canvas are part of it. A camera canvas
+// with its camera lies across the camera's view at the plane distance, facing it, so that the
+// camera shows it over the whole screen; screen points map onto it as onto an overlay.
 class Canvas : public engine::Behaviour {
-public:
+  public:
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
     RenderMode GetRenderMode() const { return renderMode_; }
     void SetRenderMode(RenderMode mode);
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
+    // How far in front of its camera a camera canvas lies, in scene units.
+    float PlaneDistance() const { return planeDistance_; }
+    void SetPlaneDistance(float distance) { planeDistance_ = distance; }
 
     // Null when none is set or it was destroyed. Templated so that callers, not this header,
     // need the camera's definition.
@@ -63,14 +67,17 @@ public:
     static Canvas* Of(const engine::Component& element);
     static void FitAllToScreen();
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
+    void PlaceInCameraView(engine::Camera& camera, float scale);
+
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;
+    float planeDistance_ = 100.0f;
     engine::Camera* worldCamera_ = nullptr;
     engine::AliveToken cameraToken_;
     std::uint64_t enabledSerial_ = 0;

@@ -8,7 +8,7 @@ namespace platform::ui {
 // multiply, and a group that is not interactable or does not block pointer rays switches that
 // off for everything below it, up to a group that ignores its parents.
 class CanvasGroup : public engine::Behaviour {
-public:
+  public:
     float Alpha() const { return alpha_; }
     void SetAlpha(float alpha);
     bool Interactable() const { return interactable_; }
@@ -23,7 +23,7 @@ public:
     static bool InheritedInteractable(const engine::Component& component);
     static bool InheritedBlocksRaycasts(const engine::Component& component);
 
-private:
+  private:
     float alpha_ = 1.0f;
     bool interactable_ = true;
     bool blocksRaycasts_ = true;

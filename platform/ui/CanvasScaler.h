@@ -9,7 +9,7 @@ namespace platform::ui {
 // How a screen canvas scales its elements with the screen: a constant factor, or so that a
 // reference resolution fits the screen, matched on width (0), height (1) or a mix in between.
 class CanvasScaler : public engine::Behaviour {
-public:
+  public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode UiScaleMode() const { return mode_; }
@@ -27,7 +27,7 @@ public:
     // Screen pixels per canvas unit for a screen of `screenSize` pixels.
     float ScaleFactorFor(glm::vec2 screenSize) const;
 
-private:
+  private:
     ScaleMode mode_ = ScaleMode::ScaleWithScreenSize;
     glm::vec2 referenceResolution_{1080.0f, 1920.0f};
     float match_ = 0.0f;

@@ -10,57 +10,57 @@
 namespace platform::ui {
 
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(const PointerEventData& event) = 0;
 };
 
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(const PointerEventData& event) = 0;
 };
 
 // A press and a release over the same handler, with no drag taken by another in between.
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& event) = 0;
 };
 
 // A press that may become a drag (sent at the press to the future drag handler).
 class IInitializePotentialDragHandler {
-public:
+  public:
     virtual ~IInitializePotentialDragHandler() = default;
     virtual void OnInitializePotentialDrag(const PointerEventData& event) = 0;
 };
 
 class IBeginDragHandler {
-public:
+  public:
     virtual ~IBeginDragHandler() = default;
     virtual void OnBeginDrag(const PointerEventData& event) = 0;
 };
 
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& event) = 0;
 };
 
 class IEndDragHandler {
-public:
+  public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(const PointerEventData& event) = 0;
 };
 
 class ISelectHandler {
-public:
+  public:
     virtual ~ISelectHandler() = default;
     virtual void OnSelect() = 0;
 };
 
 class IDeselectHandler {
-public:
+  public:
     virtual ~IDeselectHandler() = default;
     virtual void OnDeselect() = 0;
 };
@@ -71,7 +71,7 @@ namespace platform::ui {
 
 // Receives text typed while its object is selected.
 class ITextInputHandler {
-public:
+  public:
     virtual ~ITextInputHandler() = default;
     virtual void OnTextInput(const std::string& text) = 0;
 };

@@ -24,7 +24,8 @@ void CollectGraphics(engine::Transform* at, std::vector<Graphic*>& out, bool isR
     }
     for (Graphic* graphic : object->GetComponents<Graphic>()) out.push_back(graphic);
     for (int i = 0; i < at->ChildCount(); ++i) {
-        if (engine::Transform* child = at->GetChild(i); child && child->IsAlive()) CollectGraphics(child, out, false);
+        if (engine::Transform* child = at->GetChild(i); child && child->IsAlive())
+            CollectGraphics(child, out, false);
     }
 }
 
@@ -32,7 +33,8 @@ bool PassesFilters(const Graphic& graphic, glm::vec2 screenPoint) {
     for (const engine::Transform* at = graphic.Transform(); at; at = at->Parent()) {
         for (ICanvasRaycastFilter* filter : at->GameObject()->GetComponents<ICanvasRaycastFilter>()) {
             auto* component = dynamic_cast<engine::Component*>(filter);
-            if (component && component->IsActiveAndEnabled() && !filter->IsRaycastLocationValid(screenPoint)) {
+            if (component && component->IsActiveAndEnabled() &&
+                !filter->IsRaycastLocationValid(screenPoint)) {
                 return false;
             }
         }
@@ -56,7 +58,8 @@ void EventSystem::EnsureHooks() {
     engine::FrameLoop& loop = engine::FrameLoop::Get();
     if (hooksGeneration_ == loop.Generation()) return;
     hooksGeneration_ = loop.Generation();
-    loop.Add(engine::Phase::Input, [this] { Process(); }, 0);
+    loop.Add(
+        engine::Phase::Input, [this] { Process(); }, 0);
 }
 
 void EventSystem::Reset() {
@@ -150,8 +153,9 @@ void EventSystem::ProcessPointer() {
         pressTarget_ = press;
         dragTarget_ = GetEventHandler<IDragHandler>(over);
         event.pointerPress = pressTarget_;
-        Execute<IInitializePotentialDragHandler>(
-            dragTarget_.Get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(event); });
+        Execute<IInitializePotentialDragHandler>(dragTarget_.Get(), [&](IInitializePotentialDragHandler& h) {
+            h.OnInitializePotentialDrag(event);
+        });
         anyDown_.OnNext(event);
     }
 
@@ -160,11 +164,13 @@ void EventSystem::ProcessPointer() {
             glm::length(position - pressPosition_) >= static_cast<float>(dragThreshold_)) {
             dragging_ = true;
             PointerEventData begin = MakeEvent(position);
-            Execute<IBeginDragHandler>(dragTarget_.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(begin); });
+            Execute<IBeginDragHandler>(dragTarget_.Get(),
+                                       [&](IBeginDragHandler& h) { h.OnBeginDrag(begin); });
             if (pressTarget_.Get() != dragTarget_.Get()) {
                 // The drag belongs to another handler: the pressed one lets go without a click.
                 PointerEventData up = MakeEvent(position);
-                Execute<IPointerUpHandler>(pressTarget_.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(up); });
+                Execute<IPointerUpHandler>(pressTarget_.Get(),
+                                           [&](IPointerUpHandler& h) { h.OnPointerUp(up); });
                 eligibleForClick_ = false;
                 pressTarget_ = nullptr;
             }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -29,7 +28,7 @@ class Graphic;
 // raycast targets and graphics under a canvas group that lets rays through are passed over.
 // Text typed through Keyboard goes to the selected object. Main thread only.
 class EventSystem {
-public:
+  public:
     struct RaycastResult {
         Graphic* graphic = nullptr;
         Canvas* canvas = nullptr;
@@ -69,7 +68,7 @@ public:
     // Text for the selected object (queued by Keyboard).
     void QueueText(std::string text) { typed_.push_back(std::move(text)); }
 
-private:
+  private:
     EventSystem() = default;
     void EnsureHooks();
     void Reset();

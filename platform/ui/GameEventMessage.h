@@ -14,7 +14,7 @@ namespace platform::ui {
 // event, synchronously and in the order the listeners were added; a listener removed meanwhile is
 // not called any more. A loop reset drops every listener.
 class GameEventMessage {
-public:
+  public:
     using Listener = std::function<void(const GameEventMessage& message)>;
 
     explicit GameEventMessage(std::string eventName, engine::GameObject* source = nullptr)
@@ -29,7 +29,7 @@ public:
     static engine::HookId AddListener(Listener listener);
     static void RemoveListener(engine::HookId id);
 
-private:
+  private:
     std::string eventName_;
     engine::Handle<engine::GameObject> source_;
 };

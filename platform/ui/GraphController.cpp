@@ -41,7 +41,8 @@ bool GraphController::HasNode(std::string_view name) const {
 bool GraphController::GoToNode(std::string_view name) {
     const Node* next = FindNode(name);
     if (!next) {
-        engine::Log::Warning("GraphController '" + controllerName_ + "': no node named '" + std::string(name) + "'");
+        engine::Log::Warning("GraphController '" + controllerName_ + "': no node named '" +
+                             std::string(name) + "'");
         return false;
     }
     if (active_ == name) return true;

@@ -16,7 +16,7 @@ namespace platform::ui {
 // transitions of the active node (a transition from "" leaves any node). The start node is
 // entered when the controller starts, unless a node was entered before.
 class GraphController : public engine::Behaviour {
-public:
+  public:
     static constexpr const char* kAnyNode = "";
 
     const std::string& ControllerName() const { return controllerName_; }
@@ -38,14 +38,14 @@ public:
     // The enabled controller of that name, or null.
     static GraphController* Get(std::string_view controllerName);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     struct Node {
         std::string name;
         std::function<void()> onEnter;

@@ -12,7 +12,7 @@ class RectTransform;
 
 // Something drawn on a canvas: it has a colour and can be the target of pointer hits.
 class Graphic : public engine::Behaviour {
-public:
+  public:
     const engine::Color& GetColor() const { return color_; }
     void SetColor(const engine::Color& color) { color_ = color; }
     // Only graphics that are raycast targets take pointer hits (and so stop them).
@@ -25,7 +25,7 @@ public:
     // Whether a hit at `localPoint` (inside the rectangle, in the element's local space) counts.
     virtual bool IsHitAt(glm::vec2 localPoint) const;
 
-private:
+  private:
     engine::Color color_ = engine::Color::White();
     bool raycastTarget_ = true;
 };

@@ -10,7 +10,7 @@ namespace platform::ui {
 
 // Runs OnGui of the enabled GUI behaviours once a frame.
 class GuiPass {
-public:
+  public:
     static GuiPass& Get() {
         static auto* pass = [] {
             auto* created = new GuiPass();
@@ -31,12 +31,13 @@ public:
     glm::vec2 pressPosition{0.0f};
     bool pressed = false;
 
-private:
+  private:
     void EnsureHook() {
         engine::FrameLoop& loop = engine::FrameLoop::Get();
         if (generation_ == loop.Generation()) return;
         generation_ = loop.Generation();
-        loop.Add(engine::Phase::LateUpdate, [this] { Run(); }, 100);
+        loop.Add(
+            engine::Phase::LateUpdate, [this] { Run(); }, 100);
     }
     void Run() {
         Gui::BeginPass();

@@ -13,7 +13,7 @@ namespace platform::ui {
 // are screen pixels, origin lower-left, y up. A button reports true in the pass of the frame in
 // which the pointer was released over it after being pressed over it.
 class Gui {
-public:
+  public:
     struct Control {
         std::string kind;  // "Button" or "Label"
         std::string text;

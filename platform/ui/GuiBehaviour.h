@@ -7,13 +7,13 @@ namespace platform::ui {
 // A behaviour that draws with Gui: OnGui runs once a frame while it is enabled on an active
 // object, after the frame's late updates.
 class GuiBehaviour : public engine::Behaviour {
-protected:
+  protected:
     virtual void OnGui() = 0;
 
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class GuiPass;
 };
 

@@ -54,10 +54,10 @@ bool Image::IsHitAt(glm::vec2 localPoint) const {
     if (u < 0.0f || u > 1.0f || v < 0.0f || v > 1.0f) return false;
     const engine::Rect source = sprite_->GetRect();
     const engine::Texture2D& texture = *sprite_->GetTexture();
-    const int x = std::clamp(static_cast<int>(std::floor(source.x + u * source.width)), static_cast<int>(source.x),
-                             static_cast<int>(std::ceil(source.XMax())) - 1);
-    const int y = std::clamp(static_cast<int>(std::floor(source.y + v * source.height)), static_cast<int>(source.y),
-                             static_cast<int>(std::ceil(source.YMax())) - 1);
+    const int x = std::clamp(static_cast<int>(std::floor(source.x + u * source.width)),
+                             static_cast<int>(source.x), static_cast<int>(std::ceil(source.XMax())) - 1);
+    const int y = std::clamp(static_cast<int>(std::floor(source.y + v * source.height)),
+                             static_cast<int>(source.y), static_cast<int>(std::ceil(source.YMax())) - 1);
     return texture.GetPixel(x, y).a >= alphaHitThreshold_;
 }
 

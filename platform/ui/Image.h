@@ -10,7 +10,7 @@ namespace platform::ui {
 
 // A sprite drawn in the element's rectangle, whole or partly filled.
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
@@ -45,7 +45,7 @@ public:
 
     bool IsHitAt(glm::vec2 localPoint) const override;
 
-private:
+  private:
     std::shared_ptr<engine::Sprite> sprite_;
     Type type_ = Type::Simple;
     FillMethod fillMethod_ = FillMethod::Radial360;

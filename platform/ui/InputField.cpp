@@ -149,7 +149,8 @@ void InputField::OnDeselect() {
 void InputField::OnTextInput(const std::string& text) {
     if (!focused_ || !IsInteractable()) return;
     for (const CodePoint& point : Decode(text)) {
-        if (characterLimit_ > 0 && Decode(state_->text).size() >= static_cast<std::size_t>(characterLimit_)) break;
+        if (characterLimit_ > 0 && Decode(state_->text).size() >= static_cast<std::size_t>(characterLimit_))
+            break;
         if (!Accepts(point.value)) continue;
         Store(state_->text + text.substr(point.offset, point.length), true);
         if (!IsAlive() || !focused_) return;

@@ -17,7 +17,7 @@ class Text;
 // moves away (a press anywhere else, before that press's click completes) or on Return, and the
 // end-edit stream then reports the text. Limits count characters (UTF-8 code points).
 class InputField : public Selectable, public IPointerClickHandler, public ITextInputHandler {
-public:
+  public:
     enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Password, Pin };
 
     const std::string& GetText() const { return state_->text; }
@@ -52,11 +52,11 @@ public:
     void OnDeselect() override;
     void OnTextInput(const std::string& text) override;
 
-protected:
+  protected:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     struct State {
         std::string text;
         rx::Subject<std::string> changed;

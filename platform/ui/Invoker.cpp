@@ -64,11 +64,12 @@ void RunDue() {
     std::erase_if(s.calls, [](const auto& c) { return c->cancelled || !c->alive.Alive(); });
 }
 
-void Add(const engine::Component& owner, std::string name, std::function<void()> method, float delay, float rate,
-         bool repeating) {
+void Add(const engine::Component& owner, std::string name, std::function<void()> method, float delay,
+         float rate, bool repeating) {
     if (!owner.IsAlive() || !method) return;
-    S().calls.push_back(std::make_shared<Call>(Call{&owner, owner.Token(), std::move(name), std::move(method),
-                                                    engine::Time::Scaled() + std::max(0.0f, delay), rate, repeating}));
+    S().calls.push_back(
+        std::make_shared<Call>(Call{&owner, owner.Token(), std::move(name), std::move(method),
+                                    engine::Time::Scaled() + std::max(0.0f, delay), rate, repeating}));
 }
 
 }  // namespace
@@ -78,8 +79,8 @@ void Invoker::Invoke(const engine::Component& owner, std::string methodName, std
     Add(owner, std::move(methodName), std::move(method), delaySeconds, 0.0f, false);
 }
 
-void Invoker::InvokeRepeating(const engine::Component& owner, std::string methodName, std::function<void()> method,
-                              float delaySeconds, float rateSeconds) {
+void Invoker::InvokeRepeating(const engine::Component& owner, std::string methodName,
+                              std::function<void()> method, float delaySeconds, float rateSeconds) {
     Add(owner, std::move(methodName), std::move(method), delaySeconds, rateSeconds, true);
 }
 

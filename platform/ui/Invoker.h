@@ -14,7 +14,7 @@ namespace platform::ui {
 // keeps its phase (a rate of 0 or less runs every frame). The calls belong to their component
 // and end when it is destroyed; a loop reset drops them all.
 class Invoker {
-public:
+  public:
     static void Invoke(const engine::Component& owner, std::string methodName, std::function<void()> method,
                        float delaySeconds);
     static void InvokeRepeating(const engine::Component& owner, std::string methodName,

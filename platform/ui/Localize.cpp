@@ -46,9 +46,11 @@ void Localize::WatchParameters(l10n::ParameterSet* parameters) {
 
 void Localize::OnEnable() {
     const engine::Handle<Localize> self(this);
-    languageSubscription_ = l10n::LocalizationManager::OnLanguageChanged().Subscribe([self](const std::string&) {
-        if (Localize* localize = self.Get(); localize && localize->IsActiveAndEnabled()) localize->OnLocalize();
-    });
+    languageSubscription_ =
+        l10n::LocalizationManager::OnLanguageChanged().Subscribe([self](const std::string&) {
+            if (Localize* localize = self.Get(); localize && localize->IsActiveAndEnabled())
+                localize->OnLocalize();
+        });
     OnLocalize();
 }
 

@@ -17,7 +17,7 @@ namespace platform::ui {
 // is enabled and whenever a parameter of its object is set. An empty term leaves the target as
 // it is.
 class Localize : public engine::Behaviour {
-public:
+  public:
     const std::string& Term() const { return term_; }
     // Sets the term and localises at once.
     void SetTerm(std::string term);
@@ -26,12 +26,12 @@ public:
     // Follows the parameters of `parameters` (normally the one on its own object).
     void WatchParameters(l10n::ParameterSet* parameters);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     std::string term_;
     rx::Disposable languageSubscription_;
     rx::Disposable parameterSubscription_;

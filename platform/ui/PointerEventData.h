@@ -11,7 +11,7 @@ namespace platform::ui {
 struct PointerEventData {
     glm::vec2 position{0.0f};
     glm::vec2 pressPosition{0.0f};
-    glm::vec2 delta{0.0f};  // since the previous event of this press
+    glm::vec2 delta{0.0f};                                     // since the previous event of this press
     engine::Handle<engine::GameObject> pointerCurrentRaycast;  // what lies under the pointer
     engine::Handle<engine::GameObject> pointerPress;           // what took the press
     bool dragging = false;

@@ -15,7 +15,7 @@ class PointerEventSource : public engine::Behaviour,
                            public IBeginDragHandler,
                            public IDragHandler,
                            public IEndDragHandler {
-public:
+  public:
     rx::Observable<PointerEventData> OnPointerDownAsObservable() const { return down_.AsObservable(); }
     rx::Observable<PointerEventData> OnPointerUpAsObservable() const { return up_.AsObservable(); }
     rx::Observable<PointerEventData> OnPointerClickAsObservable() const { return click_.AsObservable(); }
@@ -30,7 +30,7 @@ public:
     void OnDrag(const PointerEventData& event) override { drag_.OnNext(event); }
     void OnEndDrag(const PointerEventData& event) override { endDrag_.OnNext(event); }
 
-private:
+  private:
     rx::Subject<PointerEventData> down_, up_, click_, beginDrag_, drag_, endDrag_;
 };
 

@@ -11,7 +11,7 @@ namespace platform::ui {
 // The popup templates by name. A builder makes a fresh popup tree each time: one root object
 // carrying a UIPopup. A loop reset forgets every template.
 class PopupRegistry {
-public:
+  public:
     static void Register(std::string name, engine::Template::Builder builder);
     static void Unregister(std::string_view name);
     static bool Has(std::string_view name);

@@ -44,7 +44,8 @@ void Progressor::Apply(float value) {
     if (value == value_) return;
     value_ = value;
     if (Image* image = fill_.Get()) image->SetFillAmount(value_);
-    if (Text* text = text_.Get()) text->SetText(std::to_string(static_cast<int>(std::lround(value_ * 100.0f))) + "%");
+    if (Text* text = text_.Get())
+        text->SetText(std::to_string(static_cast<int>(std::lround(value_ * 100.0f))) + "%");
     changed_.OnNext(value_);
 }
 

@@ -13,7 +13,7 @@ class Text;
 // at a steady pace over the animation duration (unscaled time). Every change of the value is
 // reported and shown on its targets: an image's fill amount and a text with the whole percent.
 class Progressor : public engine::Behaviour {
-public:
+  public:
     float Value() const { return value_; }
     float TargetValue() const { return target_; }
     // Clamped to 0..1.
@@ -26,10 +26,10 @@ public:
 
     rx::Observable<float> OnValueChanged() const { return changed_.AsObservable(); }
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     void Apply(float value);
 
     float value_ = 0.0f;

@@ -1,9 +1,8 @@
 #include "platform/ui/RectTransform.h"
 
+#include <glm/mat4x4.hpp>
 #include <utility>
 #include <vector>
-
-#include <glm/mat4x4.hpp>
 
 namespace platform::ui {
 namespace {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <array>
-#include <string>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <string>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Rect.h"
@@ -21,7 +20,7 @@ namespace platform::ui {
 // size, anchors or pivot change, the elements under it keep their anchored positions.
 // A parent that is no RectTransform counts as an empty rectangle at its origin.
 class RectTransform : public engine::Transform {
-public:
+  public:
     // A new scene object with a RectTransform, under `parent` (or a root).
     static RectTransform* Create(std::string name, engine::Transform* parent = nullptr);
     // The object's RectTransform, put in place of its plain Transform when it has none.
@@ -55,7 +54,7 @@ public:
     // Whether a world point, brought into this element's plane, lies inside its rectangle.
     bool ContainsWorldPoint(glm::vec3 worldPoint) const;
 
-private:
+  private:
     glm::vec2 ParentSize() const;
     glm::vec2 ReferencePoint() const;  // where the pivot sits when the anchored position is 0
     // Runs `change`, keeping the anchored position of this element and of everything under it.

@@ -18,7 +18,7 @@ class Progressor;
 // a frame while the progress changes. With scene activation held back the load waits at 0.9 until
 // SetAllowSceneActivation(true).
 class SceneLoader : public engine::Behaviour {
-public:
+  public:
     Progressor* GetProgressor() const { return progressor_.Get(); }
     void SetProgressor(Progressor* progressor);
     bool AllowSceneActivation() const { return allowActivation_; }
@@ -34,10 +34,10 @@ public:
     // The scene's name once its load is done (while this loader still exists).
     rx::Observable<std::string> OnLoadFinished() const { return finished_.AsObservable(); }
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     void Report(float progress);
 
     engine::Handle<Progressor> progressor_;

@@ -98,7 +98,8 @@ glm::vec2 ScrollRect::ClampOffset(glm::vec2 delta) const {
             delta[axis] = 0.0f;
             continue;
         }
-        delta[axis] = std::clamp(delta[axis], view.max[axis] - content.max[axis], view.min[axis] - content.min[axis]);
+        delta[axis] =
+            std::clamp(delta[axis], view.max[axis] - content.max[axis], view.min[axis] - content.min[axis]);
     }
     return delta;
 }

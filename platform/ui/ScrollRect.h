@@ -10,7 +10,6 @@
 
 namespace platform::ui {
 
-
 // A view that scrolls its content inside a viewport, dragged by the pointer, with inertia after
 // release. The normalized position is (x, y), each 0..1: 0 shows the content's left or lower
 // edge, 1 its right or upper edge; on an axis where the content is no larger than the viewport,
@@ -20,7 +19,7 @@ class ScrollRect : public engine::Behaviour,
                    public IBeginDragHandler,
                    public IDragHandler,
                    public IEndDragHandler {
-public:
+  public:
     enum class MovementType { Unrestricted, Clamped };
 
     RectTransform* Content() const { return content_.Get(); }
@@ -60,10 +59,10 @@ public:
     void OnDrag(const PointerEventData& event) override;
     void OnEndDrag(const PointerEventData& event) override;
 
-protected:
+  protected:
     void LateUpdate() override;
 
-private:
+  private:
     struct Bounds {
         glm::vec2 min{0.0f};
         glm::vec2 max{0.0f};

@@ -18,7 +18,7 @@ class Selectable : public engine::Behaviour,
                    public IPointerUpHandler,
                    public ISelectHandler,
                    public IDeselectHandler {
-public:
+  public:
     bool Interactable() const { return interactable_; }
     void SetInteractable(bool interactable) { interactable_ = interactable; }
     // Its own flag, the canvas groups above it and its object's state together.
@@ -38,10 +38,10 @@ public:
     void OnSelect() override {}
     void OnDeselect() override {}
 
-protected:
+  protected:
     void OnDisable() override;
 
-private:
+  private:
     bool interactable_ = true;
     bool pressed_ = false;
     engine::Handle<Graphic> targetGraphic_;

@@ -6,7 +6,7 @@ namespace platform::ui {
 
 // One playing sound of the sound manager; stopping it is safe at any time, also twice.
 class SoundController {
-public:
+  public:
     SoundController(std::string database, std::string soundName, bool known)
         : database_(std::move(database)), soundName_(std::move(soundName)), playing_(known), known_(known) {}
 
@@ -17,7 +17,7 @@ public:
     bool Known() const { return known_; }
     void Stop() { playing_ = false; }
 
-private:
+  private:
     std::string database_;
     std::string soundName_;
     bool playing_;

@@ -14,7 +14,7 @@ namespace platform::ui {
 // with a length stops by itself after that many seconds of unscaled time unless it loops; one
 // without plays until stopped. A loop reset forgets every database and sound.
 class SoundManager {
-public:
+  public:
     static void AddSound(std::string database, std::string soundName, float lengthSeconds = 0.0f,
                          bool loop = false);
     static bool HasSound(std::string_view database, std::string_view soundName);

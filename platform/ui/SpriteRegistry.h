@@ -13,7 +13,7 @@ namespace platform::ui {
 // A loader, when set, is asked for names not registered; what it gives is kept. A loop reset
 // forgets everything.
 class SpriteRegistry {
-public:
+  public:
     using Loader = std::function<std::shared_ptr<engine::Sprite>(std::string_view name)>;
 
     static void Register(std::string name, std::shared_ptr<engine::Sprite> sprite);

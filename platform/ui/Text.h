@@ -21,7 +21,7 @@ enum class TextAnchor {
 
 // A text label.
 class Text : public Graphic {
-public:
+  public:
     const std::string& GetText() const { return text_; }
     void SetText(std::string text) { text_ = std::move(text); }
     int FontSize() const { return fontSize_; }
@@ -32,7 +32,7 @@ public:
     bool RichText() const { return richText_; }
     void SetRichText(bool rich) { richText_ = rich; }
 
-private:
+  private:
     std::string text_;
     int fontSize_ = 14;
     TextAnchor alignment_ = TextAnchor::UpperLeft;

@@ -15,7 +15,7 @@ class ToggleGroup;
 // reports every change of the state, by the user, by code or by its group; it does not start
 // with the current state.
 class Toggle : public Selectable, public IPointerClickHandler {
-public:
+  public:
     bool IsOn() const { return isOn_; }
     // Sets the state as code does: the group keeps its rule, the value-changed stream is told.
     void SetIsOn(bool on);
@@ -36,10 +36,10 @@ public:
 
     void OnPointerClick(const PointerEventData& event) override;
 
-protected:
+  protected:
     void OnDestroy() override;
 
-private:
+  private:
     friend class ToggleGroup;
     void Set(bool on, bool notify);
     void ShowState();

@@ -11,7 +11,7 @@ class Toggle;
 
 // At most one of its toggles is on; without allow-switch-off, once one is on one stays on.
 class ToggleGroup : public engine::Behaviour {
-public:
+  public:
     bool AllowSwitchOff() const { return allowSwitchOff_; }
     void SetAllowSwitchOff(bool allow) { allowSwitchOff_ = allow; }
 
@@ -21,7 +21,7 @@ public:
     // Switches every toggle off (telling their value-changed streams), allowed or not.
     void SetAllTogglesOff();
 
-private:
+  private:
     friend class Toggle;
     void Register(Toggle* toggle);
     void Unregister(Toggle* toggle);

@@ -14,7 +14,7 @@ class Button;
 // The UI framework's button on top of a Button on the same object: its click trigger runs after
 // each click of that button and can send game events (with the button's object as sender).
 class UIButton : public engine::Behaviour {
-public:
+  public:
     const std::string& ButtonName() const { return buttonName_; }
     void SetButtonName(std::string name) { buttonName_ = std::move(name); }
 
@@ -27,11 +27,11 @@ public:
 
     rx::Observable<rx::Unit> OnClick() const { return clicked_.AsObservable(); }
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     std::string buttonName_;
     std::vector<std::string> gameEvents_;
     rx::Disposable subscription_;

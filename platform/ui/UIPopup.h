@@ -27,7 +27,7 @@ class Canvas;
 // hides it while it is shown. With destroy-after-hide (the default) its object is destroyed as
 // soon as its hiding has finished, after the hide-finished event; it then tests as absent.
 class UIPopup : public UIView {
-public:
+  public:
     static constexpr int kLayerSortingOrder = 1000;
 
     // A new, hidden popup from the template of that name; null (with an error line) when there is
@@ -60,13 +60,13 @@ public:
     // Shows it now, as the topmost popup.
     void Show(bool instant = false) override;
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
     void OnShowFinished() override;
     void OnHideFinished() override;
 
-private:
+  private:
     void ButtonClicked(std::size_t index);
 
     std::string popupName_;

@@ -73,10 +73,18 @@ glm::vec2 UIView::OffscreenOffset(MoveDirection direction) const {
     }
     glm::vec3 offset{0.0f};
     switch (direction) {
-        case MoveDirection::Left: offset.x = -size.x; break;
-        case MoveDirection::Right: offset.x = size.x; break;
-        case MoveDirection::Top: offset.y = size.y; break;
-        case MoveDirection::Bottom: offset.y = -size.y; break;
+        case MoveDirection::Left:
+            offset.x = -size.x;
+            break;
+        case MoveDirection::Right:
+            offset.x = size.x;
+            break;
+        case MoveDirection::Top:
+            offset.y = size.y;
+            break;
+        case MoveDirection::Bottom:
+            offset.y = -size.y;
+            break;
     }
     // From the root canvas's units into those of the view's parent, where its position lives.
     if (reference) offset = reference->TransformVector(offset);
@@ -114,7 +122,8 @@ void UIView::Change(bool show, bool instant) {
     if (a.move && rect) {
         const glm::vec2 away = restPosition_ + OffscreenOffset(a.direction);
         if (show) rect->SetAnchoredPosition(away);
-        sequence.Insert(0.0f, UiTweens::AnchorPos(rect, show ? restPosition_ : away, a.duration).SetEase(a.ease));
+        sequence.Insert(0.0f,
+                        UiTweens::AnchorPos(rect, show ? restPosition_ : away, a.duration).SetEase(a.ease));
     }
     if (a.fade) {
         CanvasGroup* group = FadeGroup();
@@ -124,8 +133,8 @@ void UIView::Change(bool show, bool instant) {
     if (a.scale) {
         const glm::vec3 small = restScale_ * a.scaleFrom;
         if (show) Transform()->SetLocalScale(small);
-        sequence.Insert(0.0f,
-                        tween::Tweens::Scale(Transform(), show ? restScale_ : small, a.duration).SetEase(a.ease));
+        sequence.Insert(
+            0.0f, tween::Tweens::Scale(Transform(), show ? restScale_ : small, a.duration).SetEase(a.ease));
     }
     sequence.SetDelay(a.delay).SetUpdate(a.clock).SetTarget(this).OnComplete([this, show] { Finish(show); });
     running_ = sequence;
@@ -159,7 +168,8 @@ std::vector<UIView*> UIView::FindViews(std::string_view category, std::string_vi
     std::vector<UIView*> found;
     for (const auto& handle : Views()) {
         UIView* view = handle.Get();
-        if (view && Matches(view->category_, category) && Matches(view->viewName_, name)) found.push_back(view);
+        if (view && Matches(view->category_, category) && Matches(view->viewName_, name))
+            found.push_back(view);
     }
     return found;
 }

@@ -27,7 +27,7 @@ class RectTransform;
 // (or from SetRestPosition): showing moves it in from a screen's width or height beyond that
 // side to its place, hiding moves it from where it is out to that side.
 class UIView : public engine::Behaviour, public ICanvasRaycastFilter {
-public:
+  public:
     enum class Visibility { Visible, NotVisible, Showing, Hiding };
 
     const std::string& ViewCategory() const { return category_; }
@@ -66,14 +66,14 @@ public:
     // Whether a hidden view encloses `component` (its own object included).
     static bool IsHiddenInHierarchy(const engine::Component& component);
 
-protected:
+  protected:
     void Awake() override;
     void OnDestroy() override;
 
     virtual void OnShowFinished() {}
     virtual void OnHideFinished() {}
 
-private:
+  private:
     void Change(bool show, bool instant);
     void Finish(bool show);
     void CaptureRest();

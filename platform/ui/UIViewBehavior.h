@@ -13,7 +13,7 @@ enum class MoveDirection { Left, Right, Top, Bottom };
 // duration after a delay; with none of them the change is instant. The start event fires when the
 // change begins and the finished event when it is complete.
 class UIViewBehavior {
-public:
+  public:
     struct Animation {
         bool move = false;
         MoveDirection direction = MoveDirection::Left;
@@ -33,7 +33,7 @@ public:
     rx::Observable<rx::Unit> OnStart() const { return start_.AsObservable(); }
     rx::Observable<rx::Unit> OnFinished() const { return finished_.AsObservable(); }
 
-private:
+  private:
     friend class UIView;
     rx::Subject<rx::Unit> start_;
     rx::Subject<rx::Unit> finished_;

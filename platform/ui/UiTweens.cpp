@@ -10,8 +10,8 @@ namespace platform::ui {
 
 tween::Tween UiTweens::Fade(CanvasGroup* group, float to, float duration) {
     if (!group) return {};
-    return tween::Tweens::Fade([group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, to,
-                               duration)
+    return tween::Tweens::Fade([group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); },
+                               to, duration)
         .SetTarget(group);
 }
 
@@ -31,8 +31,8 @@ tween::Tween UiTweens::NormalizedPos(ScrollRect* scroll, glm::vec2 to, float dur
 
 tween::Tween UiTweens::FillAmount(Image* image, float to, float duration) {
     if (!image) return {};
-    return tween::Tweens::To([image] { return image->FillAmount(); }, [image](float f) { image->SetFillAmount(f); },
-                             to, duration)
+    return tween::Tweens::To([image] { return image->FillAmount(); },
+                             [image](float f) { image->SetFillAmount(f); }, to, duration)
         .SetTarget(image);
 }
 

@@ -14,7 +14,7 @@ class ScrollRect;
 // Tweens of UI values, each targeting its component: they stop silently when it is destroyed and
 // Tweens::Kill(component) finds them. Null components give an empty handle.
 class UiTweens {
-public:
+  public:
     static tween::Tween Fade(CanvasGroup* group, float to, float duration);
     static tween::Tween AnchorPos(RectTransform* rect, glm::vec2 to, float duration);
     static tween::Tween NormalizedPos(ScrollRect* scroll, glm::vec2 to, float duration);

@@ -107,7 +107,8 @@ void Decorate(const std::string& name, ui::UIPopup& popup) {
 }
 
 // A message and one or two buttons: the dialogs, the hints and "Quit".
-engine::GameObject* MakeDialog(const std::string& name, const std::string& term, int buttons, bool hideOnAny) {
+engine::GameObject* MakeDialog(const std::string& name, const std::string& term, int buttons,
+                               bool hideOnAny) {
     Frame frame = MakeFrame(name, true, layout::kPanel);
     ui::Text* message = AddLabel(frame.panel, "Message", layout::kMessage, layout::kMessageAbove, term);
     std::vector<ui::Button*> made;
@@ -132,8 +133,7 @@ void PopupTemplates::SetDecorator(const std::string& templateName, Decorator dec
 
 engine::GameObject* PopupTemplates::BuildToast() {
     Frame frame = MakeFrame(PopupHelper::Toast, false, layout::kToastPanel, layout::kToastAbove);
-    ui::Text* message =
-        AddLabel(frame.panel, "Message", layout::kToastPanel, 0, "popup/toast/message");
+    ui::Text* message = AddLabel(frame.panel, "Message", layout::kToastPanel, 0, "popup/toast/message");
     frame.popup->SetLabels({message->GameObject()});
     frame.popup->ShowBehavior().animation = {.fade = true, .duration = 0.2f};
     frame.popup->HideBehavior().animation = {.fade = true, .duration = 0.2f};
@@ -156,7 +156,8 @@ engine::GameObject* PopupTemplates::BuildTransition() {
 
 engine::GameObject* PopupTemplates::BuildUpload() {
     Frame frame = MakeFrame(PopupHelper::Upload, true, layout::kPanel);
-    ui::Text* title = AddLabel(frame.panel, "Title", layout::kTitle, layout::kTitleAbove, "popup/upload/text/upload");
+    ui::Text* title =
+        AddLabel(frame.panel, "Title", layout::kTitle, layout::kTitleAbove, "popup/upload/text/upload");
     ui::Text* message = AddLabel(frame.panel, "Message", layout::kMessage, -40, "popup/upload/text/progress");
     message->GameObject()->AddComponent<ui::LocalizationParamsManager>();
     frame.popup->SetLabels({title->GameObject(), message->GameObject()});

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <glm/vec2.hpp>
+#include <string>
 
 #include "platform/engine/Component.h"
 
@@ -15,7 +14,7 @@ namespace platform::ui::testing {
 // Acts on the UI as a user would: through the engine's simulated pointer and keyboard and the
 // real hit testing, stepping the frame loop itself with a fixed step. Never sleeps.
 class UiTester {
-public:
+  public:
     explicit UiTester(double step = 1.0 / 60.0) : step_(step) {}
 
     // Where an element's rectangle centre is on the screen.
@@ -39,7 +38,7 @@ public:
     // the last pass drew none.
     bool TapGuiButton(const std::string& text);
 
-private:
+  private:
     double step_;
 };
 

@@ -25,7 +25,7 @@ namespace engine = platform::engine;
 namespace ui = platform::ui;
 
 class PopupHelperTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         platform::l10n::LocalizationManager::SetDeviceLanguageProvider([] { return "zh-CN"; });
@@ -57,9 +57,9 @@ TEST_F(PopupHelperTest, EveryTemplateHasWhatItsFamilyNeeds) {
         bool needsLabel;
     };
     const Case cases[] = {
-        {PopupHelper::Toast, 0, true, false},         {PopupHelper::Transition, 0, true, false},
-        {PopupHelper::Upload, 0, true, true},         {PopupHelper::Countdown, 0, true, false},
-        {PopupHelper::ArHint, 1, true, true},         {PopupHelper::Permission, 1, true, true},
+        {PopupHelper::Toast, 0, true, false},          {PopupHelper::Transition, 0, true, false},
+        {PopupHelper::Upload, 0, true, true},          {PopupHelper::Countdown, 0, true, false},
+        {PopupHelper::ArHint, 1, true, true},          {PopupHelper::Permission, 1, true, true},
         {PopupHelper::DialogRecordOne, 1, true, true}, {PopupHelper::DialogRecordTwo, 2, true, true},
         {PopupHelper::DialogCloudOne, 1, true, true},  {PopupHelper::DialogCloudTwo, 2, true, true},
         {PopupHelper::Quit, 2, false, true},
@@ -186,9 +186,9 @@ TEST_F(PopupHelperTest, TwoButtonDialogsRunTheCallbackOfTheButtonAndClose) {
 }
 
 TEST_F(PopupHelperTest, QuitStaysUpOnSubmitAndHidesBeforeCancel) {
-    const PopupHelper::Popup quit = PopupHelper::ShowQuitPopup([&] { calls.push_back("submit"); }, [&] {
-        calls.push_back(quit->IsHiding() ? "cancel while hiding" : "cancel");
-    });
+    const PopupHelper::Popup quit = PopupHelper::ShowQuitPopup(
+        [&] { calls.push_back("submit"); },
+        [&] { calls.push_back(quit->IsHiding() ? "cancel while hiding" : "cancel"); });
     Settle();
     Press(quit, 0);
     Press(quit, 0);

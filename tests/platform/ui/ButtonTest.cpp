@@ -11,7 +11,7 @@ namespace uitest {
 namespace {
 
 class ButtonTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         canvas = MakeCanvas();

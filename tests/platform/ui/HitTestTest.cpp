@@ -15,7 +15,7 @@ namespace uitest {
 namespace {
 
 class HitTestTest : public UiTest {
-protected:
+  protected:
     std::string TopmostAt(glm::vec2 point) {
         engine::GameObject* hit = ui::EventSystem::Current().RaycastTopmost(point);
         return hit ? hit->Name() : "";
@@ -51,9 +51,13 @@ TEST_F(HitTestTest, ElementsThatTakeNoRaysLetThemThrough) {
         {"graphic disabled", [](ui::Image& f) { f.SetEnabled(false); }},
         {"object inactive", [](ui::Image& f) { f.GameObject()->SetActive(false); }},
         {"group lets rays through",
-         [](ui::Image& f) { f.Transform()->Parent()->GameObject()->AddComponent<ui::CanvasGroup>()->SetBlocksRaycasts(false); }},
+         [](ui::Image& f) {
+             f.Transform()->Parent()->GameObject()->AddComponent<ui::CanvasGroup>()->SetBlocksRaycasts(false);
+         }},
         {"nested canvas switched off",
-         [](ui::Image& f) { f.Transform()->Parent()->GameObject()->AddComponent<ui::Canvas>()->SetEnabled(false); }},
+         [](ui::Image& f) {
+             f.Transform()->Parent()->GameObject()->AddComponent<ui::Canvas>()->SetEnabled(false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,13 +119,17 @@ class EventLog : public engine::Behaviour,
                  public ui::IPointerDownHandler,
                  public ui::IPointerUpHandler,
                  public ui::IPointerClickHandler {
-public:
+  public:
     explicit EventLog(std::vector<std::string>* out) : out_(out) {}
-    void OnPointerDown(const ui::PointerEventData&) override { out_->push_back(GameObject()->Name() + " down"); }
+    void OnPointerDown(const ui::PointerEventData&) override {
+        out_->push_back(GameObject()->Name() + " down");
+    }
     void OnPointerUp(const ui::PointerEventData&) override { out_->push_back(GameObject()->Name() + " up"); }
-    void OnPointerClick(const ui::PointerEventData&) override { out_->push_back(GameObject()->Name() + " click"); }
+    void OnPointerClick(const ui::PointerEventData&) override {
+        out_->push_back(GameObject()->Name() + " click");
+    }
 
-private:
+  private:
     std::vector<std::string>* out_;
 };
 
@@ -156,6 +164,49 @@ TEST_F(HitTestTest, TapsAnywhereAreReportedWhateverTakesThem) {
     user.Tap(glm::vec2{10, 20});
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace uitest
+
+#include "platform/engine/Camera.h"
+
+namespace uitest {
+namespace {
+
+TEST_F(HitTestTest, ACameraCanvasFillsItsCamerasViewAndHitsWhereTheCameraShowsIt) {
+    engine::GameObject* eye = engine::GameObject::Create("Camera");
+    eye->Transform()->SetPosition({3, 1, -2});
+    eye->Transform()->SetEulerAngles({0, 30, 0});
+    auto* camera = eye->AddComponent<engine::Camera>();
+    ui::Canvas* canvas = MakeCanvas("CameraCanvas");
+    canvas->SetRenderMode(ui::Canvas::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(camera);
+    canvas->SetPlaneDistance(10);
+    ui::RectTransform* rect = ui::RectTransform::Create("Target", canvas->Transform());
+    rect->Place({0, 0}, {100, 100}, {200, 350});  // screen (200..300, 350..450)
+    rect->GameObject()->AddComponent<ui::Image>();
+    Frames(1);
+
+    const auto corners = rect->GetWorldCorners();
+    const glm::vec3 lowerLeft = camera->WorldToScreenPoint(corners[0]);
+    const glm::vec3 upperRight = camera->WorldToScreenPoint(corners[2]);
+    EXPECT_NEAR(lowerLeft.x, 200, 0.05f);
+    EXPECT_NEAR(lowerLeft.y, 350, 0.05f);
+    EXPECT_NEAR(upperRight.x, 300, 0.05f);
+    EXPECT_NEAR(upperRight.y, 450, 0.05f);
+    EXPECT_NEAR(lowerLeft.z, 10, 1e-3f);
+    EXPECT_EQ(TopmostAt({250, 400}), "Target");
+    EXPECT_EQ(TopmostAt({350, 400}), "");
+    const glm::vec2 back = canvas->WorldToScreenPoint(corners[0]);
+    EXPECT_NEAR(back.x, 200, 0.05f);
+    EXPECT_NEAR(back.y, 350, 0.05f);
+
+    // An overlay lies above it, whatever the sorting orders.
+    canvas->SetSortingOrder(50);
+    ui::Canvas* overlay = MakeCanvas("Overlay", 0);
+    Make("Cover", overlay->Transform(), {250, 400}, {50, 50});
+    EXPECT_EQ(TopmostAt({250, 400}), "Cover");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace uitest {
 namespace {
 
 class InputFieldTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         canvas = MakeCanvas();
@@ -24,8 +24,10 @@ protected:
         placeholder = Make<ui::Text>("Placeholder", background->Transform(), {500, 1500}, {580, 80});
         field->SetTextComponent(label);
         field->SetPlaceholder(placeholder);
-        field->OnValueChangedAsObservable().Subscribe([this](const std::string& t) { events.push_back("value " + t); });
-        field->OnEndEditAsObservable().Subscribe([this](const std::string& t) { events.push_back("end " + t); });
+        field->OnValueChangedAsObservable().Subscribe(
+            [this](const std::string& t) { events.push_back("value " + t); });
+        field->OnEndEditAsObservable().Subscribe(
+            [this](const std::string& t) { events.push_back("end " + t); });
         Frames(1);
     }
 
@@ -58,7 +60,8 @@ TEST_F(InputFieldTest, TypingEditsOnlyWhileSelectedAndKeepsTheLimit) {
     engine::Input::SimulateKeyPress(engine::KeyCode::Backspace);
     user.Frames(2);
     EXPECT_EQ(field->GetText(), "ab字");
-    EXPECT_EQ(events, (std::vector<std::string>{"value ", "value a", "value ab", "value ab字", "value ab字c", "value ab字"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"value ", "value a", "value ab", "value ab字", "value ab字c",
+                                                "value ab字"}));
     field->SetText("123456");
     EXPECT_EQ(field->GetText(), "1234");
 }

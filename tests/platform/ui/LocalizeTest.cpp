@@ -2,8 +2,8 @@
 
 #include "platform/l10n/LocalizationManager.h"
 #include "platform/l10n/TermTable.h"
-#include "platform/ui/Localize.h"
 #include "platform/ui/LocalizationParamsManager.h"
+#include "platform/ui/Localize.h"
 #include "platform/ui/SpriteRegistry.h"
 #include "platform/ui/Text.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -14,7 +14,7 @@ namespace {
 namespace l10n = platform::l10n;
 
 class LocalizeTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         l10n::TermTable table;

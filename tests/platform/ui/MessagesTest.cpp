@@ -54,7 +54,7 @@ TEST_F(MessagesTest, AUIButtonSendsItsGameEventsOnClick) {
 }
 
 class GraphTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         graph = engine::GameObject::Create("Graph")->AddComponent<ui::GraphController>();

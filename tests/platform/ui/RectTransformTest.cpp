@@ -24,10 +24,28 @@ struct LayoutCase {
 TEST_F(RectTransformTest, AnchorsPivotAndSizePlaceTheRectangleInItsParent) {
     const LayoutCase cases[] = {
         {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, {150, 75, 100, 50}},
-        {"lower-left pivot at lower-left anchor", {0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20}, {10, 20, 100, 50}},
-        {"upper-right pivot at upper-right anchor", {1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -20}, {290, 130, 100, 50}},
+        {"lower-left pivot at lower-left anchor",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {100, 50},
+         {10, 20},
+         {10, 20, 100, 50}},
+        {"upper-right pivot at upper-right anchor",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {100, 50},
+         {-10, -20},
+         {290, 130, 100, 50}},
         {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -20}, {0, 0}, {20, 10, 360, 180}},
-        {"stretched horizontally, pivot low", {0, 0.5f}, {1, 0.5f}, {0.5f, 0}, {0, 30}, {0, 5}, {0, 105, 400, 30}},
+        {"stretched horizontally, pivot low",
+         {0, 0.5f},
+         {1, 0.5f},
+         {0.5f, 0},
+         {0, 30},
+         {0, 5},
+         {0, 105, 400, 30}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +122,11 @@ TEST_F(RectTransformTest, ScreenCanvasesCoverTheScreenAtTheirScale) {
         {"constant", ui::CanvasScaler::ScaleMode::ConstantPixelSize, {0, 0}, 0, 1.0f},
         {"match width", ui::CanvasScaler::ScaleMode::ScaleWithScreenSize, {500, 500}, 0, 2.0f},
         {"match height", ui::CanvasScaler::ScaleMode::ScaleWithScreenSize, {500, 500}, 1, 4.0f},
-        {"halfway in log space", ui::CanvasScaler::ScaleMode::ScaleWithScreenSize, {500, 500}, 0.5f, 2.8284271f},
+        {"halfway in log space",
+         ui::CanvasScaler::ScaleMode::ScaleWithScreenSize,
+         {500, 500},
+         0.5f,
+         2.8284271f},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,7 @@ namespace uitest {
 namespace {
 
 class ScrollRectTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         ui::Canvas* canvas = MakeCanvas();
@@ -16,7 +16,7 @@ protected:
         content = ui::RectTransform::Create("Content", view->Transform());
         content->SetAnchors({0, 1}, {0, 1});
         content->SetPivot({0, 1});
-        content->SetSizeDelta({1200, 900});  // 800 and 600 more than the view
+        content->SetSizeDelta({1200, 900});    // 800 and 600 more than the view
         content->SetAnchoredPosition({0, 0});  // left and top edges in view
         scroll->SetContent(content);
         Frames(1);

@@ -39,7 +39,8 @@ TEST_F(ServicesTest, TheSoundManagerRecordsWhatPlaysUntilItStops) {
     music->Stop();
     missing->Stop();
     EXPECT_TRUE(ui::SoundManager::Playing().empty());
-    EXPECT_EQ(ui::SoundManager::History(), (std::vector<std::string>{"Music/HomeMusic", "Effects/Ding", "Music/Nope"}));
+    EXPECT_EQ(ui::SoundManager::History(),
+              (std::vector<std::string>{"Music/HomeMusic", "Effects/Ding", "Music/Nope"}));
 }
 
 TEST_F(ServicesTest, AProgressorMovesToItsTargetAtOnceOrOverItsDuration) {
@@ -75,7 +76,8 @@ TEST_F(ServicesTest, TheSceneLoaderReportsProgressAndHoldsActivationWhenAsked) {
         auto* loader = engine::GameObject::Create("Loader")->AddComponent<ui::SceneLoader>();
         loader->SetProgressor(loader->GameObject()->AddComponent<ui::Progressor>());
     });
-    engine::SceneManager::RegisterScene("Target", [](engine::Scene&) { engine::GameObject::Create("TargetRoot"); });
+    engine::SceneManager::RegisterScene("Target",
+                                        [](engine::Scene&) { engine::GameObject::Create("TargetRoot"); });
     engine::SceneManager::LoadScene("Loading");
     Frames(1);
     auto* loader = engine::FindObjectOfType<ui::SceneLoader>();
@@ -98,7 +100,7 @@ TEST_F(ServicesTest, TheSceneLoaderReportsProgressAndHoldsActivationWhenAsked) {
 }
 
 class Ticker : public engine::Behaviour {
-public:
+  public:
     std::vector<std::int64_t> frames;
     void Tick() { frames.push_back(engine::Time::FrameCount()); }
 };
@@ -107,7 +109,8 @@ TEST_F(ServicesTest, RepeatingCallsKeepTheirScheduleAndEndWithTheirComponent) {
     auto* ticker = engine::GameObject::Create("Ticker")->AddComponent<Ticker>();
     const std::int64_t start = engine::Time::FrameCount();
     // 0.1 s at 60 frames a second: the first call 6 frames on, then every 6 frames.
-    ui::Invoker::InvokeRepeating(*ticker, "Tick", [ticker] { ticker->Tick(); }, 0.1f, 0.1f);
+    ui::Invoker::InvokeRepeating(
+        *ticker, "Tick", [ticker] { ticker->Tick(); }, 0.1f, 0.1f);
     EXPECT_TRUE(ui::Invoker::IsInvoking(*ticker, "Tick"));
     Frames(18);
     ASSERT_EQ(ticker->frames.size(), 3u);
@@ -120,7 +123,8 @@ TEST_F(ServicesTest, RepeatingCallsKeepTheirScheduleAndEndWithTheirComponent) {
     Frames(12);
     EXPECT_EQ(ticker->frames.size(), 3u);
 
-    ui::Invoker::InvokeRepeating(*ticker, "Tick", [ticker] { ticker->Tick(); }, 0.0f, 0.0f);  // every frame
+    ui::Invoker::InvokeRepeating(
+        *ticker, "Tick", [ticker] { ticker->Tick(); }, 0.0f, 0.0f);  // every frame
     Frames(3);
     EXPECT_EQ(ticker->frames.size(), 6u);
     engine::Object::Destroy(ticker->GameObject());
@@ -129,18 +133,19 @@ TEST_F(ServicesTest, RepeatingCallsKeepTheirScheduleAndEndWithTheirComponent) {
 
 TEST_F(ServicesTest, AOneShotCallRunsOnce) {
     auto* ticker = engine::GameObject::Create("Ticker")->AddComponent<Ticker>();
-    ui::Invoker::Invoke(*ticker, "Tick", [ticker] { ticker->Tick(); }, 0.05f);
+    ui::Invoker::Invoke(
+        *ticker, "Tick", [ticker] { ticker->Tick(); }, 0.05f);
     Frames(10);
     EXPECT_EQ(ticker->frames.size(), 1u);
     EXPECT_FALSE(ui::Invoker::IsInvoking(*ticker, "Tick"));
 }
 
 class Panel : public ui::GuiBehaviour {
-public:
+  public:
     int presses = 0;
     bool showSecond = false;
 
-protected:
+  protected:
     void OnGui() override {
         if (ui::Gui::Button({10, 10, 200, 50}, "Press")) ++presses;
         if (showSecond) ui::Gui::Label({10, 70, 200, 50}, "Second");

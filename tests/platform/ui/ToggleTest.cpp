@@ -21,7 +21,7 @@ struct Recorder {
 };
 
 class ToggleTest : public UiTest {
-protected:
+  protected:
     ui::Toggle* MakeToggle(const char* name, glm::vec2 center) {
         ui::Image* image = Make(name, canvas->Transform(), center, {100, 100});
         return image->GameObject()->AddComponent<ui::Toggle>();

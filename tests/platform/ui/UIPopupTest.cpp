@@ -39,7 +39,7 @@ engine::GameObject* BuildDialog() {
 }
 
 class UIPopupTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         ui::PopupRegistry::Register("Dialog", BuildDialog);
@@ -140,8 +140,10 @@ TEST_F(UIPopupTest, HideOnClickAnywhereWaitsUntilItIsShown) {
 }
 
 TEST_F(UIPopupTest, PopupsSurviveSceneChanges) {
-    engine::SceneManager::RegisterScene("First", [](engine::Scene&) { engine::GameObject::Create("FirstRoot"); });
-    engine::SceneManager::RegisterScene("Second", [](engine::Scene&) { engine::GameObject::Create("SecondRoot"); });
+    engine::SceneManager::RegisterScene("First",
+                                        [](engine::Scene&) { engine::GameObject::Create("FirstRoot"); });
+    engine::SceneManager::RegisterScene("Second",
+                                        [](engine::Scene&) { engine::GameObject::Create("SecondRoot"); });
     engine::SceneManager::LoadScene("First");
     Frames(1);
     ui::UIPopup* popup = Open();

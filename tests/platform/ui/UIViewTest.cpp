@@ -12,7 +12,7 @@ namespace uitest {
 namespace {
 
 class UIViewTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         canvas = MakeCanvas();
@@ -39,7 +39,8 @@ TEST_F(UIViewTest, InstantChangesFireBothEventsAtOnceAndRepeatsDoNothing) {
     view->Show(true);
     view->Show();
     EXPECT_TRUE(view->IsVisible());
-    EXPECT_EQ(events, (std::vector<std::string>{"hide start", "hide finished", "show start", "show finished"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"hide start", "hide finished", "show start", "show finished"}));
 }
 
 TEST_F(UIViewTest, AHiddenViewTakesNoPointerInputButStaysActive) {
@@ -120,7 +121,8 @@ TEST_F(UIViewTest, AChangeDuringTheOppositeOneCutsItShort) {
 TEST_F(UIViewTest, ViewsAreFoundByCategoryAndName) {
     view->SetViewCategory("Home");
     view->SetViewName("Guide");
-    auto* other = Make("Other", canvas->Transform(), {100, 100}, {10, 10})->GameObject()->AddComponent<ui::UIView>();
+    auto* other =
+        Make("Other", canvas->Transform(), {100, 100}, {10, 10})->GameObject()->AddComponent<ui::UIView>();
     other->SetViewCategory("Home");
     other->SetViewName("Menu");
     EXPECT_EQ(ui::UIView::FindViews("Home", "Guide"), (std::vector<ui::UIView*>{view}));

@@ -21,7 +21,7 @@ namespace engine = platform::engine;
 
 // A 1000 x 2000 screen with overlay canvases whose units are screen pixels.
 class UiTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         engine::Screen::SetSize(1000, 2000);
