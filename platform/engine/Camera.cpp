@@ -45,23 +45,13 @@ void EnsureRenderHook() {
     FrameLoop& loop = FrameLoop::Get();
     if (s.hookGeneration == loop.Generation()) return;
     s.hookGeneration = loop.Generation();
-    loop.Add(Phase::Render, [] { Camera::RenderAll(); });
+    loop.Add(
+        Phase::Render, [] { Camera::RenderAll(); }, Camera::kRenderHookOrder);
 }
 
 void Forget(Camera* camera) {
     auto& all = S().cameras;
     all.erase(std::remove(all.begin(), all.end(), camera), all.end());
-}
-
-// The screen's frame buffer, made (or remade) at the screen's size.
-std::shared_ptr<RenderTexture> ScreenBuffer() {
-    std::shared_ptr<RenderTexture> buffer = RenderTexture::BackBuffer();
-    if (!buffer || buffer->Width() != Screen::Width() || buffer->Height() != Screen::Height()) {
-        buffer = std::make_shared<RenderTexture>(Screen::Width(), Screen::Height(), 24);
-        buffer->SetName("Screen");
-        RenderTexture::SetBackBuffer(buffer);
-    }
-    return buffer;
 }
 
 struct DrawItem {
@@ -342,6 +332,16 @@ std::vector<Camera*> Camera::AllCameras() {
         if (camera->IsActiveAndEnabled()) live.push_back(camera);
     }
     return live;
+}
+
+std::shared_ptr<RenderTexture> Camera::ScreenBuffer() {
+    std::shared_ptr<RenderTexture> buffer = RenderTexture::BackBuffer();
+    if (!buffer || buffer->Width() != Screen::Width() || buffer->Height() != Screen::Height()) {
+        buffer = std::make_shared<RenderTexture>(Screen::Width(), Screen::Height(), 24);
+        buffer->SetName("Screen");
+        RenderTexture::SetBackBuffer(buffer);
+    }
+    return buffer;
 }
 
 Camera* Camera::Current() {

@@ -121,12 +121,18 @@ public:
     static HookId AddPreRenderCallback(std::function<void(Camera&)> callback);
     static void RemovePreRenderCallback(HookId id);
 
-    // Renders every enabled camera by depth; the Render phase runs it each frame.
+    // Renders every enabled camera by depth; the Render phase runs it each frame at this order, so a
+    // Render hook of a higher order (a screen overlay) draws after every camera.
+    static constexpr int kRenderHookOrder = 0;
     static void RenderAll();
 
+    // The screen's frame buffer (RenderTexture::BackBuffer), made or remade at the screen's size if
+    // it is missing or of another size. Screen cameras draw into it; overlays may draw on top.
+    static std::shared_ptr<RenderTexture> ScreenBuffer();
+
 protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnable() final;
+    void OnDisable() final;
     void OnDestroy() override;
 
 private:

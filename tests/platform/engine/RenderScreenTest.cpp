@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "platform/engine/FrameLoop.h"
+#include "platform/engine/Rasterizer.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/ScreenCapture.h"
 #include "tests/platform/engine/RenderFixture.h"
@@ -60,6 +61,29 @@ TEST_F(RenderScreenTest, ScreenCamerasDrawIntoAScreenSizedBufferThatReadsBack) {
     EXPECT_EQ(capture->Width(), 20);
     EXPECT_EQ(capture->Height(), 40);
     EXPECT_EQ(camera->Aspect(), 0.5f);
+}
+
+TEST_F(RenderScreenTest, OverlaysDrawnInALaterRenderHookLandOnTopOfTheCameras) {
+    Screen::SetSize(32, 32);
+    Camera* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
+    camera->SetBackgroundColor(Color::Blue());
+    auto badge = MakeTexture(2, 2, [](int, int) { return kYellow; });
+    // As a screen-space UI would: textured pixels of the screen, blended, after every camera.
+    FrameLoop::Get().Add(
+        Phase::Render,
+        [&] {
+            platform::engine::Rasterizer overlay(platform::engine::RasterTarget::Of(*Camera::ScreenBuffer()));
+            platform::engine::DrawState state;
+            state.texture = badge.get();
+            state.tint = Color(1, 1, 1, 0.5f);
+            state.blend = platform::engine::BlendMode::Transparent;
+            overlay.DrawQuad(Rect(0, 0, 16, 32), Rect(0, 0, 1, 1), state);
+        },
+        Camera::kRenderHookOrder + 1);
+    Frames(2);
+    const auto screen = RenderTexture::BackBuffer();
+    EXPECT_EQ(screen->GetTexel(4, 4), Color32(128, 128, 128, 255)) << "half yellow over the cleared blue";
+    EXPECT_EQ(screen->GetTexel(20, 4), kBlue);
 }
 
 TEST_F(RenderScreenTest, CaptureBeforeAnythingWasDrawnIsBlackWithAWarning) {
