@@ -1,5 +1,6 @@
 #include "app/core/ProjectInstaller.h"
 
+#include "app/cloud/CloudModel.h"
 #include "app/core/AppManager.h"
 #include "app/core/AsyncProcessor.h"
 #include "app/core/ChangeSceneSignal.h"
@@ -31,7 +32,7 @@ void ProjectInstaller::InstallBindings(platform::di::Container& container) {
     container.Bind<ProjectModel>().AsSingle().NonLazy();
     container.Bind<PageModel>().AsSingle().NonLazy();
     container.Bind<LockModel>().AsSingle().NonLazy();
-    // PENDING CloudModel: container.Bind<CloudModel>().AsSingle().NonLazy();
+    container.Bind<CloudModel>().AsSingle().NonLazy();
     container.Bind<UserModel>().AsSingle().NonLazy();
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "app/cloud/CloudModel.h"
+#include "app/cloud/CloudService.h"
 #include "app/core/AppFocusSignal.h"
 #include "app/core/AppManager.h"
 #include "app/core/AsyncProcessor.h"
@@ -60,6 +62,24 @@ TEST_F(ProjectInstallerTest, TheModelsAreMadeOnceWhenTheContextIsBuilt) {
     EXPECT_EQ(Project().Resolve<ProjectModel>().ProductNumber(), "QL208");
     EXPECT_EQ(Project().Resolve<ProjectModel>().DefaultBookName(), "星星果園");
     EXPECT_NE(Project().TryResolve<Manager::AppManager>(), nullptr);
+    EXPECT_NE(Project().TryResolve<CloudModel>(), nullptr);
+}
+
+TEST_F(ProjectInstallerTest, TheCloudDomainFollowsTheLanguageStoredAtFirstStart) {
+    using zorp::project::service::CloudService;
+    // First start on a traditional-Chinese device: UserModel stores zh-TW before CloudModel reads it.
+    ProjectContext::Get().Build();
+    EXPECT_EQ(CloudService::CurrentDomain().Language, "zh-TW");
+
+    // A later start on a device switched to simplified Chinese keeps the stored code, and so the domain.
+    ProjectContext::Get().Reset();
+    platform::l10n::LocalizationManager::SetCurrentLanguageCode("zh-CN");
+    ProjectContext::Get().AddInstaller(std::make_unique<ProjectSettingsInstaller>());
+    ProjectContext::Get().AddInstaller(std::make_unique<ProjectInstaller>());
+    CloudService::SetDomainByLanguage("zh-CN");
+    ProjectContext::Get().Build();
+    EXPECT_EQ(Project().Resolve<UserModel>().DefaultLanguage(), "zh-TW");
+    EXPECT_EQ(CloudService::CurrentDomain().Language, "zh-TW");
 }
 
 TEST_F(ProjectInstallerTest, OnlyTheTwoProjectSignalsAreDeclared) {
