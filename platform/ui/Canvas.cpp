@@ -13,6 +13,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRenderer.h"
 
 namespace platform::ui {
 namespace {
@@ -131,6 +132,7 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
     EventSystem::Current();  // the UI's frame work starts with its first canvas
+    UiRenderer::EnsureHook();
     enabledSerial_ = Canvases().nextSerial++;
     Canvases().enabled.emplace_back(this);
     FitToScreen();
