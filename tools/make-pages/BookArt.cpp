@@ -224,21 +224,25 @@ void DrawCornerMarks(cv::Mat& img, const std::vector<cv::Rect2d>& corners) {
     const cv::Rect2d& bl = corners[3];
     auto centre = [](const cv::Rect2d& r) { return cv::Point2d(r.x + r.width / 2, r.y + r.height / 2); };
     const double s = tl.width;
+    // Each mark is also lopsided, so that a mirrored capture shows too.
     // top left: solid square with a round hole off centre
     cv::rectangle(img, Sub(tl.tl()), Sub(tl.br()), kInk, cv::FILLED, cv::LINE_AA, kShift);
-    cv::circle(img, Sub(centre(tl) + cv::Point2d(s * 0.12, s * 0.12)), static_cast<int>(s * 0.22 * kSub), kWhite,
+    cv::circle(img, Sub(centre(tl) + cv::Point2d(s * 0.16, -s * 0.08)), static_cast<int>(s * 0.2 * kSub), kWhite,
                cv::FILLED, cv::LINE_AA, kShift);
-    // top right: solid disc with a square hole
+    // top right: solid disc with a square hole off centre
     cv::circle(img, Sub(centre(tr)), static_cast<int>(s * 0.5 * kSub), kInk, cv::FILLED, cv::LINE_AA, kShift);
-    cv::rectangle(img, Sub(centre(tr) - cv::Point2d(s * 0.18, s * 0.18)), Sub(centre(tr) + cv::Point2d(s * 0.18, s * 0.18)),
-                  kWhite, cv::FILLED, cv::LINE_AA, kShift);
-    // bottom right: a triangle pointing into the corner
-    std::vector<std::vector<cv::Point>> tri{{Sub(br.br()), Sub({br.x, br.y + br.height}), Sub({br.x + br.width, br.y})}};
+    const cv::Point2d hole = centre(tr) + cv::Point2d(-s * 0.14, 0);
+    cv::rectangle(img, Sub(hole - cv::Point2d(s * 0.14, s * 0.14)), Sub(hole + cv::Point2d(s * 0.14, s * 0.14)), kWhite,
+                  cv::FILLED, cv::LINE_AA, kShift);
+    // bottom right: a right triangle in the corner, taller than wide
+    std::vector<std::vector<cv::Point>> tri{
+        {Sub(br.br()), Sub({br.x + br.width * 0.35, br.y + br.height}), Sub({br.x + br.width, br.y})}};
     cv::fillPoly(img, tri, kInk, cv::LINE_AA, kShift);
-    // bottom left: rings around a dot
-    cv::circle(img, Sub(centre(bl)), static_cast<int>(s * 0.46 * kSub), kInk, std::max(2, static_cast<int>(s * 0.1)),
+    // bottom left: a ring around a dot off centre
+    cv::circle(img, Sub(centre(bl)), static_cast<int>(s * 0.44 * kSub), kInk, std::max(2, static_cast<int>(s * 0.1)),
                cv::LINE_AA, kShift);
-    cv::circle(img, Sub(centre(bl)), static_cast<int>(s * 0.15 * kSub), kInk, cv::FILLED, cv::LINE_AA, kShift);
+    cv::circle(img, Sub(centre(bl) + cv::Point2d(s * 0.15, 0)), static_cast<int>(s * 0.15 * kSub), kInk, cv::FILLED,
+               cv::LINE_AA, kShift);
 }
 
 // An irregular polygon around `c`: every one is different, so its corners describe this spot alone.

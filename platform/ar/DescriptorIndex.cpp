@@ -1,0 +1,143 @@
+#include "platform/ar/DescriptorIndex.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::ar {
+namespace {
+
+constexpr std::size_t kTables = 12;
+constexpr std::uint64_t kSeed = 0x5EEDF00Dull;
+
+// A short list of the k best, kept sorted.
+void Offer(std::vector<cv::DMatch>& best, int k, int query, int train, float distance) {
+    if (static_cast<int>(best.size()) == k && distance >= best.back().distance) return;
+    auto at = std::upper_bound(best.begin(), best.end(), distance,
+                               [](float d, const cv::DMatch& m) { return d < m.distance; });
+    best.insert(at, cv::DMatch(query, train, distance));
+    if (static_cast<int>(best.size()) > k) best.pop_back();
+}
+
+// Inline popcount; the library call costs more than the comparison of two short descriptors.
+int Hamming(const uchar* a, const uchar* b, int bytes) {
+    int total = 0, i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        total += __builtin_popcountll(x ^ y);
+    }
+    for (; i < bytes; ++i) total += __builtin_popcount(static_cast<unsigned>(a[i] ^ b[i]));
+    return total;
+}
+
+}  // namespace
+
+DescriptorIndex::DescriptorIndex(const cv::Mat& references, std::vector<std::uint32_t> owners, int normType)
+    : references_(references.isContinuous() ? references : references.clone()),
+      owners_(std::move(owners)),
+      normType_(normType) {
+    CV_Assert(static_cast<int>(owners_.size()) == references_.rows);
+    if (references_.empty() || references_.depth() != CV_8U || normType_ != cv::NORM_HAMMING) return;
+    const int totalBits = references_.cols * 8;
+    // About two references per bucket: few to compare, and the one-bit neighbours of each key are
+    // probed as well, so a near match is rarely missed in all tables.
+    keyBits_ = std::clamp(static_cast<int>(std::lround(std::log2(std::max(1.0, references_.rows / 2.0)))), 8, 16);
+    keyBits_ = std::min(keyBits_, totalBits);
+    // Key bits come from the most balanced bits (set in about half the references): biased bits
+    // would crowd the references into a few buckets.
+    std::vector<double> ones(static_cast<std::size_t>(totalBits), 0);
+    for (int r = 0; r < references_.rows; ++r) {
+        const uchar* d = references_.ptr<uchar>(r);
+        for (int b = 0; b < totalBits; ++b) ones[static_cast<std::size_t>(b)] += (d[b >> 3] >> (b & 7)) & 1;
+    }
+    std::vector<int> balanced(static_cast<std::size_t>(totalBits));
+    for (int b = 0; b < totalBits; ++b) balanced[static_cast<std::size_t>(b)] = b;
+    std::stable_sort(balanced.begin(), balanced.end(), [&](int a, int b) {
+        return std::abs(ones[static_cast<std::size_t>(a)] / references_.rows - 0.5) <
+               std::abs(ones[static_cast<std::size_t>(b)] / references_.rows - 0.5);
+    });
+    const int poolSize = std::max(keyBits_, totalBits / 2);
+    cv::RNG rng(kSeed);
+    const std::size_t buckets = std::size_t{1} << keyBits_;
+    for (std::size_t t = 0; t < kTables; ++t) {
+        std::vector<int> pool(balanced.begin(), balanced.begin() + poolSize);
+        for (int i = 0; i < keyBits_; ++i) {
+            std::swap(pool[static_cast<std::size_t>(i)], pool[static_cast<std::size_t>(rng.uniform(i, poolSize))]);
+        }
+        bits_.emplace_back(pool.begin(), pool.begin() + keyBits_);
+
+        std::vector<std::uint32_t> keys(static_cast<std::size_t>(references_.rows));
+        std::vector<std::uint32_t> start(buckets + 1, 0);
+        for (int r = 0; r < references_.rows; ++r) {
+            keys[static_cast<std::size_t>(r)] = Key(references_.ptr<uchar>(r), t);
+            ++start[keys[static_cast<std::size_t>(r)] + 1];
+        }
+        for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+        std::vector<std::uint32_t> entries(static_cast<std::size_t>(references_.rows));
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (int r = 0; r < references_.rows; ++r) entries[fill[keys[static_cast<std::size_t>(r)]]++] = static_cast<std::uint32_t>(r);
+        start_.push_back(std::move(start));
+        entries_.push_back(std::move(entries));
+    }
+}
+
+std::uint32_t DescriptorIndex::Key(const uchar* d, std::size_t table) const {
+    std::uint32_t key = 0;
+    for (int b : bits_[table]) key = (key << 1) | ((d[b >> 3] >> (b & 7)) & 1u);
+    return key;
+}
+
+void DescriptorIndex::KnnMatch(const cv::Mat& queries, int k, const std::vector<bool>& allowed,
+                               std::vector<std::vector<cv::DMatch>>& matches) const {
+    matches.assign(static_cast<std::size_t>(queries.rows), {});
+    if (references_.empty() || queries.empty() || k <= 0) return;
+    if (!bits_.empty() && queries.type() == references_.type() && queries.cols == references_.cols) {
+        KnnBinary(queries, k, allowed, matches);
+        return;
+    }
+    if (queries.type() != references_.type() || queries.cols != references_.cols) return;
+    cv::Mat mask(queries.rows, references_.rows, CV_8U, cv::Scalar(0));
+    for (int r = 0; r < references_.rows; ++r) {
+        const std::uint32_t owner = owners_[static_cast<std::size_t>(r)];
+        if (owner < allowed.size() && allowed[owner]) mask.col(r).setTo(1);
+    }
+    // The matcher appends to what it is given.
+    std::vector<std::vector<cv::DMatch>> found;
+    cv::BFMatcher(normType_).knnMatch(queries, references_, found, k, mask, false);
+    found.resize(static_cast<std::size_t>(queries.rows));
+    matches = std::move(found);
+}
+
+void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector<bool>& allowed,
+                                std::vector<std::vector<cv::DMatch>>& matches) const {
+    std::vector<std::uint32_t> seen(static_cast<std::size_t>(references_.rows), 0);
+    const int bytes = references_.cols;
+    for (int q = 0; q < queries.rows; ++q) {
+        const std::uint32_t stamp = static_cast<std::uint32_t>(q) + 1;
+        const uchar* d = queries.ptr<uchar>(q);
+        auto& best = matches[static_cast<std::size_t>(q)];
+        auto visit = [&](std::size_t table, std::uint32_t key) {
+            const auto& start = start_[table];
+            const auto& entries = entries_[table];
+            for (std::uint32_t e = start[key]; e < start[key + 1]; ++e) {
+                const std::uint32_t r = entries[e];
+                if (seen[r] == stamp) continue;
+                seen[r] = stamp;
+                const std::uint32_t owner = owners_[r];
+                if (owner >= allowed.size() || !allowed[owner]) continue;
+                const int distance = Hamming(d, references_.ptr<uchar>(static_cast<int>(r)), bytes);
+                Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
+            }
+        };
+        for (std::size_t t = 0; t < kTables; ++t) {
+            const std::uint32_t key = Key(d, t);
+            visit(t, key);
+            for (int b = 0; b < keyBits_; ++b) visit(t, key ^ (1u << b));
+        }
+    }
+}
+
+}  // namespace platform::ar

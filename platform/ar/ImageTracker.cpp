@@ -1,0 +1,358 @@
+#include "platform/ar/ImageTracker.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include <algorithm>
+
+#include "platform/ar/QuadCheck.h"
+#include "platform/ar/SheetAligner.h"
+#include "platform/engine/Log.h"
+
+namespace platform::ar {
+namespace {
+
+const cv::Size kFlowWindow(21, 21);
+constexpr int kFlowLevels = 3;
+constexpr float kMaxForwardBackward = 1.0f;
+constexpr double kTrackRansac = 2.0;
+
+cv::Mat ToGrey(const cv::Mat& frame) {
+    cv::Mat grey;
+    if (frame.channels() == 3) {
+        cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    } else if (frame.channels() == 4) {
+        cv::cvtColor(frame, grey, cv::COLOR_BGRA2GRAY);
+    } else {
+        grey = frame;
+    }
+    if (grey.depth() != CV_8U) grey.convertTo(grey, CV_8U);
+    return grey;
+}
+
+}  // namespace
+
+struct ImageTracker::State {
+    TrackingStatus status = TrackingStatus::NoPose;
+    cv::Matx33d homography = cv::Matx33d::eye();
+    std::vector<cv::Point2f> framePoints;  // followed points; empty when not followed
+    std::vector<cv::Point2f> sheetPoints;
+    int sinceAlign = 0;
+    int holdLeft = 0;
+    bool lostThisFrame = false;
+    int poorFrames = 0;
+    int goodFrames = 0;
+
+    bool Followed() const { return !framePoints.empty(); }
+};
+
+ImageTracker::ImageTracker(TrackerOptions options) : options_(options), detector_(options) {}
+
+ImageTracker::~ImageTracker() = default;
+
+void ImageTracker::SetIntrinsics(const CameraIntrinsics& camera) {
+    camera_ = camera;
+    if (frameSize_.area() > 0) frameCamera_ = CameraFor(frameSize_);
+}
+
+CameraIntrinsics ImageTracker::CameraFor(cv::Size size) {
+    if (camera_.IsValid()) return camera_.size == size ? camera_ : camera_.ScaledTo(size);
+    if (!warnedIntrinsics_) {
+        engine::Log::Warning("AR tracker: no camera intrinsics given; assuming a 60 degree field of view");
+        warnedIntrinsics_ = true;
+    }
+    return CameraIntrinsics::FromFieldOfView(size, 60);
+}
+
+bool ImageTracker::Activate(std::shared_ptr<const Dataset> dataset) {
+    if (!dataset) return false;
+    for (const auto& d : datasets_) {
+        if (d->Name() == dataset->Name()) return false;
+    }
+    for (std::size_t i = 0; i < dataset->Targets().size(); ++i) {
+        models_.push_back(std::make_unique<TargetModel>(dataset, i));
+        states_.emplace_back();
+        TargetResult r;
+        r.dataset = dataset->Name();
+        r.name = dataset->Targets()[i].name;
+        r.printedSize = dataset->Targets()[i].printedSize;
+        results_.push_back(r);
+    }
+    datasets_.push_back(std::move(dataset));
+    RebuildIndex();
+    return true;
+}
+
+void ImageTracker::RebuildIndex() {
+    std::vector<const TargetModel*> targets;
+    for (const auto& m : models_) targets.push_back(m.get());
+    detector_.SetTargets(std::move(targets));
+}
+
+std::vector<StatusChange> ImageTracker::Deactivate(const std::string& datasetName) {
+    std::vector<StatusChange> changes;
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        if (results_[i].dataset == datasetName && results_[i].status != TrackingStatus::NoPose) {
+            changes.push_back({i, results_[i].dataset, results_[i].name, results_[i].status, TrackingStatus::NoPose});
+        }
+    }
+    for (std::size_t i = results_.size(); i-- > 0;) {
+        if (results_[i].dataset != datasetName) continue;
+        results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(i));
+        states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(i));
+        models_.erase(models_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::erase_if(datasets_, [&](const auto& d) { return d->Name() == datasetName; });
+    RebuildIndex();
+    Publish(changes);
+    return changes;
+}
+
+std::vector<std::string> ImageTracker::ActiveDatasets() const {
+    std::vector<std::string> names;
+    for (const auto& d : datasets_) names.push_back(d->Name());
+    return names;
+}
+
+void ImageTracker::Start() { running_ = true; }
+
+std::vector<StatusChange> ImageTracker::Stop() {
+    running_ = false;
+    std::vector<StatusChange> changes;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        State& s = states_[i];
+        if (s.status != TrackingStatus::NoPose) {
+            changes.push_back({i, results_[i].dataset, results_[i].name, s.status, TrackingStatus::NoPose});
+        }
+        s = State{};
+        results_[i].status = TrackingStatus::NoPose;
+        results_[i].hasPose = false;
+        results_[i].points = 0;
+    }
+    previous_.clear();
+    framesSinceDetection_ = 1 << 20;
+    Publish(changes);
+    return changes;
+}
+
+void ImageTracker::SetMaxSimultaneousTargets(int count) { options_.maxSimultaneous = std::max(1, count); }
+
+const TargetResult* ImageTracker::Find(const std::string& name) const {
+    for (const auto& r : results_)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+void ImageTracker::Lose(State& s) {
+    s.framePoints.clear();
+    s.sheetPoints.clear();
+    s.poorFrames = s.goodFrames = 0;
+    if (IsFound(s.status)) {
+        s.status = TrackingStatus::ExtendedTracked;
+        s.holdLeft = options_.holdFrames;
+        s.lostThisFrame = true;
+    } else {
+        s.status = TrackingStatus::NoPose;
+    }
+}
+
+void ImageTracker::Settle(State& s, const cv::Matx33d& homography, std::vector<cv::Point2f> framePoints,
+                          std::vector<cv::Point2f> sheetPoints) {
+    if (static_cast<int>(framePoints.size()) > options_.maxTrackPoints) {
+        framePoints.resize(static_cast<std::size_t>(options_.maxTrackPoints));
+        sheetPoints.resize(static_cast<std::size_t>(options_.maxTrackPoints));
+    }
+    s.homography = homography;
+    s.framePoints = std::move(framePoints);
+    s.sheetPoints = std::move(sheetPoints);
+    s.sinceAlign = 0;
+}
+
+void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& grey) {
+    std::vector<cv::Point2f> from;
+    std::vector<std::size_t> owner;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        const State& s = states_[i];
+        from.insert(from.end(), s.framePoints.begin(), s.framePoints.end());
+        owner.insert(owner.end(), s.framePoints.size(), i);
+    }
+    if (from.empty()) return;
+    std::vector<cv::Point2f> to, back;
+    std::vector<uchar> ok, okBack;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(previous_, pyramid, from, to, ok, error, kFlowWindow, kFlowLevels);
+    cv::calcOpticalFlowPyrLK(pyramid, previous_, to, back, okBack, error, kFlowWindow, kFlowLevels);
+
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        State& s = states_[i];
+        if (!s.Followed()) continue;
+        ++stats_.tracked;
+        std::vector<cv::Point2f> frame, sheet;
+        for (std::size_t j = 0; j < s.framePoints.size(); ++j, ++k) {
+            if (!ok[k] || !okBack[k] || cv::norm(back[k] - from[k]) > kMaxForwardBackward) continue;
+            frame.push_back(to[k]);
+            sheet.push_back(s.sheetPoints[j]);
+        }
+        if (static_cast<int>(frame.size()) < options_.minTrackPoints) {
+            Lose(s);
+            continue;
+        }
+        std::vector<uchar> inlier;
+        const cv::Mat h = cv::findHomography(sheet, frame, cv::RANSAC, kTrackRansac, inlier, 500, 0.995);
+        const int inliers = h.empty() ? 0 : cv::countNonZero(inlier);
+        if (inliers < options_.minTrackPoints ||
+            !QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(cv::Matx33d(h)), grey.size(), options_)) {
+            Lose(s);
+            continue;
+        }
+        std::vector<cv::Point2f> keptFrame, keptSheet;
+        for (std::size_t j = 0; j < frame.size(); ++j) {
+            if (!inlier[j]) continue;
+            keptFrame.push_back(frame[j]);
+            keptSheet.push_back(sheet[j]);
+        }
+        s.homography = cv::Matx33d(h);
+        s.framePoints = std::move(keptFrame);
+        s.sheetPoints = std::move(keptSheet);
+        ++s.sinceAlign;
+        if (inliers < options_.limitedBelow) {
+            ++s.poorFrames;
+            s.goodFrames = 0;
+        } else {
+            ++s.goodFrames;
+            s.poorFrames = 0;
+        }
+        if (s.status == TrackingStatus::Limited) {
+            if (s.goodFrames >= options_.hysteresisFrames) s.status = TrackingStatus::Tracked;
+        } else if (s.poorFrames >= options_.hysteresisFrames) {
+            s.status = TrackingStatus::Limited;
+        } else {
+            s.status = TrackingStatus::Tracked;
+        }
+    }
+}
+
+void ImageTracker::Realign(const cv::Mat& grey) {
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        State& s = states_[i];
+        if (!s.Followed()) continue;
+        const bool thin = static_cast<int>(s.framePoints.size()) < options_.maxTrackPoints / 2;
+        if (s.sinceAlign < options_.realignEvery && !thin) continue;
+        auto a = SheetAligner::Align(grey, *models_[i], s.homography, options_);
+        if (!a || !QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(a->homography), grey.size(), options_)) {
+            // Keep following; try again a little later.
+            s.sinceAlign = options_.realignEvery / 2;
+            continue;
+        }
+        Settle(s, a->homography, std::move(a->framePoints), std::move(a->sheetPoints));
+    }
+}
+
+void ImageTracker::Detect(const cv::Mat& grey) {
+    int followed = 0;
+    bool holding = false;
+    bool anyCandidate = false;
+    std::vector<bool> candidates(states_.size(), false);
+    std::vector<Quad> exclude;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        const State& s = states_[i];
+        if (s.Followed()) {
+            ++followed;
+            exclude.push_back(TargetGeometry::ProjectCorners(s.homography));
+        } else {
+            holding = holding || s.status == TrackingStatus::ExtendedTracked;
+            candidates[i] = anyCandidate = true;
+        }
+    }
+    ++framesSinceDetection_;
+    if (!anyCandidate || followed >= options_.maxSimultaneous) return;
+    const int every = options_.detectEveryFrame ? 1
+                      : (followed == 0 || holding) ? options_.detectEverySearching
+                                                   : options_.detectEveryTracking;
+    if (framesSinceDetection_ < std::max(1, every)) return;
+
+    framesSinceDetection_ = 0;
+    stats_.detected = true;
+    auto found = detector_.Detect(grey, frameCamera_, candidates, exclude,
+                                  static_cast<std::size_t>(options_.maxSimultaneous - followed));
+    stats_.detection = detector_.LastTiming();
+    for (auto& d : found) {
+        State& s = states_[d.target];
+        const bool wasFound = IsFound(s.status);
+        Settle(s, d.alignment.homography, std::move(d.alignment.framePoints), std::move(d.alignment.sheetPoints));
+        s.status = wasFound ? TrackingStatus::Tracked : TrackingStatus::Detected;
+        s.holdLeft = 0;
+        s.lostThisFrame = false;
+        s.poorFrames = s.goodFrames = 0;
+    }
+}
+
+std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
+    std::vector<StatusChange> changes;
+    if (!running_ || frame.empty()) return changes;
+    stats_ = {};
+    const cv::Mat grey = ToGrey(frame);
+    if (grey.size() != frameSize_) {
+        frameSize_ = grey.size();
+        frameCamera_ = CameraFor(frameSize_);
+        previous_.clear();
+        for (auto& s : states_) {
+            if (s.Followed()) Lose(s);
+        }
+    }
+    std::vector<TrackingStatus> before;
+    for (const auto& s : states_) before.push_back(s.status);
+    for (auto& s : states_) s.lostThisFrame = false;
+
+    std::vector<cv::Mat> pyramid;
+    cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
+    if (options_.detectEveryFrame) {
+        // The baseline: nothing carries over but the statuses.
+        for (auto& s : states_) {
+            if (s.Followed()) {
+                s.framePoints.clear();
+                s.sheetPoints.clear();
+            }
+        }
+    } else if (!previous_.empty()) {
+        Track(pyramid, grey);
+        Realign(grey);
+    }
+    Detect(grey);
+    if (options_.detectEveryFrame) {
+        for (std::size_t i = 0; i < states_.size(); ++i) {
+            State& s = states_[i];
+            if (!s.Followed() && IsFound(s.status) && s.status != TrackingStatus::ExtendedTracked) Lose(s);
+        }
+    }
+
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        State& s = states_[i];
+        if (s.status == TrackingStatus::ExtendedTracked && !s.Followed() && !s.lostThisFrame && --s.holdLeft <= 0) {
+            s.status = TrackingStatus::NoPose;
+        }
+        TargetResult& r = results_[i];
+        r.status = s.status;
+        r.points = static_cast<int>(s.framePoints.size());
+        if (s.status == TrackingStatus::NoPose) {
+            r.hasPose = false;
+        } else if (s.Followed()) {
+            r.corners = TargetGeometry::ProjectCorners(s.homography);
+            const auto pose = TargetGeometry::PoseFromCorners(r.corners, r.printedSize, frameCamera_);
+            r.hasPose = pose.has_value();
+            if (pose) r.pose = *pose;
+        }
+        if (before[i] != s.status) changes.push_back({i, r.dataset, r.name, before[i], s.status});
+    }
+    previous_ = std::move(pyramid);
+    Publish(changes);
+    return changes;
+}
+
+void ImageTracker::Publish(std::vector<StatusChange>& changes) {
+    for (const auto& c : changes) changed_.OnNext(c);
+}
+
+}  // namespace platform::ar

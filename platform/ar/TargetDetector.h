@@ -1,0 +1,75 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ar/CameraIntrinsics.h"
+#include "platform/ar/DescriptorIndex.h"
+#include "platform/ar/FeatureExtractor.h"
+#include "platform/ar/SheetAligner.h"
+#include "platform/ar/TargetGeometry.h"
+#include "platform/ar/TargetModel.h"
+#include "platform/ar/TrackerOptions.h"
+
+namespace platform::ar {
+
+struct Detection {
+    std::size_t target = 0;     // index into the detector's targets
+    Alignment alignment;        // verified fit in full-frame pixels
+    int matches = 0;            // feature matches that voted for the target
+    int inliers = 0;            // of those, consistent with the rough fit
+};
+
+// Finds targets in a frame by their features: descriptor matching with a ratio test against all
+// candidates at once, a robust homography per target, then verification (plausible quadrilateral,
+// alignment of the reference picture, pose consistency) so that clutter or another sheet is never
+// taken for a target.
+class TargetDetector {
+public:
+    explicit TargetDetector(const TrackerOptions& options);
+
+    // The targets to look for; builds the search index of their reference features.
+    void SetTargets(std::vector<const TargetModel*> targets);
+    const std::vector<const TargetModel*>& Targets() const { return targets_; }
+
+    // Looks for the targets with `allowed[i]` set (all when empty). `exclude`: quadrilaterals
+    // (full-frame pixels) of targets already followed; features there are ignored. Detections come
+    // strongest first.
+    std::vector<Detection> Detect(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
+                                  const std::vector<bool>& allowed, const std::vector<Quad>& exclude,
+                                  std::size_t maxDetections);
+
+    // Time split of the last Detect, for measurements (milliseconds).
+    struct Timing {
+        double features = 0, matching = 0, verification = 0;
+    };
+    const Timing& LastTiming() const { return timing_; }
+
+    // How far each target got in the last Detect, for tuning.
+    enum class Stage { None, Voted, Fitted, Plausible, Aligned, Distinct, Posed, Accepted };
+    const std::vector<Stage>& LastStages() const { return stages_; }
+    // Votes (matches that passed the ratio test) per target in the last Detect.
+    const std::vector<int>& LastVotes() const { return votes_; }
+
+private:
+    // Targets that share feature settings share one extractor and one index.
+    struct Group {
+        FeatureSettings settings;
+        std::unique_ptr<FeatureExtractor> extractor;
+        std::vector<std::size_t> targets;
+        DescriptorIndex index;
+        std::vector<cv::Point2f> points;  // sheet coordinates of the index rows
+    };
+
+    TrackerOptions options_;
+    std::vector<const TargetModel*> targets_;
+    std::vector<Group> groups_;
+    Timing timing_;
+    std::vector<Stage> stages_;
+    std::vector<int> votes_;
+};
+
+}  // namespace platform::ar

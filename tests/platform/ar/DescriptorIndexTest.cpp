@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ar/DescriptorIndex.h"
+#include "tests/platform/ar/ArTestBook.h"
+
+namespace {
+
+using namespace platform::ar;
+
+// References from two targets of the test book; queries from the rabbit's picture seen smaller and
+// turned, so that true matches are near but never identical.
+struct Fixture {
+    cv::Mat refs, queries;
+    std::vector<std::uint32_t> owners;
+};
+
+const Fixture& Data() {
+    static const Fixture f = [] {
+        Fixture x;
+        const auto& d = *artest::BookDataset();
+        for (std::size_t t = 0; t < 2; ++t) {
+            x.refs.push_back(d.Targets()[t].descriptors);
+            x.owners.insert(x.owners.end(), static_cast<std::size_t>(d.Targets()[t].descriptors.rows),
+                            static_cast<std::uint32_t>(t));
+        }
+        cv::Mat grey, view;
+        cv::cvtColor(artest::Book().Get(artest::kRabbit).print, grey, cv::COLOR_BGR2GRAY);
+        const cv::Mat turn = cv::getRotationMatrix2D({320, 320}, 20, 0.8);
+        cv::warpAffine(grey, view, turn, grey.size(), cv::INTER_AREA, cv::BORDER_CONSTANT, cv::Scalar(255));
+        FeatureExtractor extractor(d.Features());
+        std::vector<cv::KeyPoint> keypoints;
+        extractor.Extract(view, {}, keypoints, x.queries);
+        return x;
+    }();
+    return f;
+}
+
+TEST(DescriptorIndexTest, FindsTheSameNearMatchesAsComparingWithEveryReference) {
+    const Fixture& f = Data();
+    ASSERT_GT(f.queries.rows, 100);
+    const DescriptorIndex index(f.refs, f.owners, cv::NORM_HAMMING);
+    std::vector<std::vector<cv::DMatch>> fast, exact;
+    index.KnnMatch(f.queries, 2, {true, true}, fast);
+    cv::BFMatcher(cv::NORM_HAMMING).knnMatch(f.queries, f.refs, exact, 2);
+    int near = 0, same = 0;
+    for (int q = 0; q < f.queries.rows; ++q) {
+        ASSERT_FALSE(exact[q].empty());
+        // Good matches are what the detector keeps; those must be found.
+        if (exact[q][0].distance > 40) continue;
+        ++near;
+        ASSERT_FALSE(fast[q].empty());
+        same += fast[q][0].trainIdx == exact[q][0].trainIdx;
+        EXPECT_GE(fast[q][0].distance, exact[q][0].distance);
+    }
+    ASSERT_GT(near, 30);
+    EXPECT_GE(same, near * 0.9) << same << " of " << near;
+}
+
+TEST(DescriptorIndexTest, GivesOnlyAllowedTargetsNearestFirst) {
+    const Fixture& f = Data();
+    const DescriptorIndex index(f.refs, f.owners, cv::NORM_HAMMING);
+    std::vector<std::vector<cv::DMatch>> matches;
+    index.KnnMatch(f.queries, 3, {false, true}, matches);
+    ASSERT_EQ(matches.size(), static_cast<std::size_t>(f.queries.rows));
+    for (const auto& m : matches) {
+        for (std::size_t k = 0; k < m.size(); ++k) {
+            EXPECT_EQ(index.Owner(static_cast<std::size_t>(m[k].trainIdx)), 1u);
+            if (k > 0) {
+                EXPECT_LE(m[k - 1].distance, m[k].distance);
+            }
+        }
+    }
+    index.KnnMatch(f.queries, 3, {false, false}, matches);
+    for (const auto& m : matches) EXPECT_TRUE(m.empty());
+}
+
+TEST(DescriptorIndexTest, FloatDescriptorsAreComparedExhaustively) {
+    cv::Mat refs = (cv::Mat_<float>(4, 2) << 0, 0, 1, 0, 0, 1, 5, 5);
+    const DescriptorIndex index(refs, {0, 0, 1, 1}, cv::NORM_L2);
+    std::vector<std::vector<cv::DMatch>> m;
+    index.KnnMatch((cv::Mat_<float>(1, 2) << 0.9f, 0.1f), 2, {true, true}, m);
+    ASSERT_EQ(m[0].size(), 2u);
+    EXPECT_EQ(m[0][0].trainIdx, 1);
+    EXPECT_EQ(m[0][1].trainIdx, 0);
+    index.KnnMatch((cv::Mat_<float>(1, 2) << 0.9f, 0.1f), 2, {false, true}, m);
+    EXPECT_EQ(m[0][0].trainIdx, 2);
+}
+
+}  // namespace

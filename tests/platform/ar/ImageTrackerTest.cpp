@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/calib3d.hpp>
+
+#include "platform/ar/ImageTracker.h"
+#include "tests/platform/ar/ArTestBook.h"
+#include "tests/support/FrameDriver.h"
+
+namespace {
+
+using namespace platform::ar;
+using artest::kCard;
+using artest::kCat;
+using artest::kDog;
+using artest::kRabbit;
+using S = TrackingStatus;
+
+struct Change {
+    std::string name;
+    S from, to;
+    bool operator==(const Change&) const = default;
+};
+
+std::vector<Change> Plain(const std::vector<StatusChange>& changes) {
+    std::vector<Change> out;
+    for (const auto& c : changes) out.push_back({c.name, c.from, c.to});
+    return out;
+}
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name << ": " << ToString(c.from) << " -> " << ToString(c.to);
+}
+
+double AngleBetween(const TargetPose& a, const TargetPose& b) {
+    cv::Vec3d r;
+    cv::Rodrigues(a.RotationMatrix().t() * b.RotationMatrix(), r);
+    return cv::norm(r) * 180 / CV_PI;
+}
+
+class ImageTrackerTest : public testsupport::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        Make(TrackerOptions{});
+    }
+
+    void Make(const TrackerOptions& options) {
+        tracker_ = std::make_unique<ImageTracker>(options);
+        tracker_->SetIntrinsics(camera_);
+        ASSERT_TRUE(tracker_->Activate(artest::BookDataset()));
+        tracker_->Start();
+    }
+
+    std::vector<StatusChange> Show(const SyntheticShot& shot) {
+        return tracker_->ProcessFrame(synth_.Render(shot, frame_++));
+    }
+    std::vector<StatusChange> Show(const std::vector<SyntheticTarget>& targets) { return Show(SyntheticShot{targets, {}}); }
+
+    const TargetResult& Result(const std::string& name) const {
+        const TargetResult* r = tracker_->Find(name);
+        EXPECT_TRUE(r) << name;
+        return *r;
+    }
+
+    // The tracked corners against the truth of the synthetic camera.
+    double Error(const SyntheticTarget& sheet, const std::string& name) const {
+        return artest::CornerError(Result(name).corners, SyntheticCamera::CornersOf(camera_, sheet));
+    }
+
+    const CameraIntrinsics camera_ = artest::TestCamera();
+    SyntheticCamera synth_{camera_, 42};
+    std::unique_ptr<ImageTracker> tracker_;
+    int frame_ = 0;
+};
+
+TEST_F(ImageTrackerTest, NothingIsFoundWithoutOneOfItsTargets) {
+    struct Case {
+        const char* what;
+        std::vector<SyntheticTarget> targets;
+        SyntheticConditions look;
+    };
+    const std::vector<Case> cases{
+        {"clutter only", {}, {}},
+        {"clutter, noisy and soft", {}, {6, 1.0, 1, 1, 0, -1}},
+        {"another page, printed", {artest::Sheet(kDog, TargetPose::Facing(1.9), false)}, {}},
+        {"another page, coloured and turned", {artest::Sheet(kDog, TargetPose::Facing(2.0, 25, 40, 70))}, {}},
+        {"another page, partly hidden", {artest::Sheet(kDog, TargetPose::Facing(1.8, 10, 0, -30))}, {0, 0, 1, 1, 0.3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(Show(SyntheticShot{c.targets, c.look}).empty());
+        }
+        for (const auto& r : tracker_->Targets()) EXPECT_EQ(r.status, S::NoPose) << r.name;
+    }
+}
+
+TEST_F(ImageTrackerTest, CleanFramesGiveCornersWithinTwoPixelsAndTheTruePose) {
+    struct Case {
+        const char* name;
+        TargetPose pose;
+    };
+    const std::vector<Case> cases{
+        {kRabbit, TargetPose::Facing(1.9)},
+        {kRabbit, TargetPose::Facing(2.0, 0, 0, 65, {0.15, -0.1})},
+        {kCat, TargetPose::Facing(1.8, 35, 30, -20)},
+        {kCat, TargetPose::Facing(1.6, 20, 200, 170, {-0.2, 0.1})},
+        {kCard, TargetPose::Facing(1.4, 25, 100, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " at " << c.pose.translation << " turned " << c.pose.rotation);
+        Make(TrackerOptions{});
+        const SyntheticTarget sheet = artest::Sheet(c.name, c.pose);
+        EXPECT_EQ(Plain(Show({sheet})), (std::vector<Change>{{c.name, S::NoPose, S::Detected}}));
+        const TargetResult& r = Result(c.name);
+        ASSERT_TRUE(r.hasPose);
+        EXPECT_LT(Error(sheet, c.name), 2.0);
+        EXPECT_LT(cv::norm(r.pose.translation - c.pose.translation), 0.02 * cv::norm(c.pose.translation));
+        EXPECT_LT(AngleBetween(r.pose, c.pose), 2.0);
+        // And it stays that close while followed.
+        for (int i = 0; i < 3; ++i) Show({sheet});
+        EXPECT_EQ(Result(c.name).status, S::Tracked);
+        EXPECT_LT(Error(sheet, c.name), 2.0);
+    }
+}
+
+TEST_F(ImageTrackerTest, DetectsPagesSeenAtASlantPartlyHiddenOrPoorlyLit) {
+    struct Case {
+        const char* what;
+        TargetPose pose;
+        SyntheticConditions look;
+    };
+    const std::vector<Case> cases{
+        {"tilted 45 degrees", TargetPose::Facing(1.8, 45, 10, 20), {}},
+        {"tilted 50 degrees the other way", TargetPose::Facing(1.7, 50, 250, -40), {}},
+        {"a third hidden from the top", TargetPose::Facing(1.9, 10, 0, 15), {0, 0, 1, 1, 0.33, 0}},
+        {"half hidden from the right", TargetPose::Facing(1.8, 0, 0, -10), {0, 0, 1, 1, 0.5, 1}},
+        {"half hidden from the bottom, tilted", TargetPose::Facing(1.8, 25, 60, 5), {0, 0, 1, 1, 0.5, 2}},
+        {"soft focus", TargetPose::Facing(1.9, 15, 0, 30), {0, 1.0, 1, 1, 0, -1}},
+        {"dim and flat", TargetPose::Facing(1.9, 20, 90, -60), {3, 0, 0.6, 0.5, 0, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(TrackerOptions{});
+        const SyntheticTarget sheet = artest::Sheet(kRabbit, c.pose);
+        Show(SyntheticShot{{sheet}, c.look});
+        EXPECT_EQ(Result(kRabbit).status, S::Detected);
+        EXPECT_LT(Error(sheet, kRabbit), 2.5);
+        EXPECT_EQ(Result(kCat).status, S::NoPose);
+    }
+}
+
+TEST_F(ImageTrackerTest, FollowsTwoTargetsAtOnce) {
+    auto rabbitAt = [](int i) { return artest::Sheet(kRabbit, TargetPose::Facing(2.2, 15, 0, 5 + i, {-0.62, 0.05})); };
+    auto cardAt = [](int i) { return artest::Sheet(kCard, TargetPose::Facing(2.1, 20, 90, -10, {0.62 - 0.005 * i, 0.0})); };
+    Show({rabbitAt(0), cardAt(0)});
+    EXPECT_EQ(Result(kRabbit).status, S::Detected);
+    EXPECT_EQ(Result(kCard).status, S::Detected);
+    for (int i = 1; i <= 12; ++i) Show({rabbitAt(i), cardAt(i)});
+    EXPECT_EQ(Result(kRabbit).status, S::Tracked);
+    EXPECT_EQ(Result(kCard).status, S::Tracked);
+    EXPECT_LT(Error(rabbitAt(12), kRabbit), 2.0);
+    EXPECT_LT(Error(cardAt(12), kCard), 2.0);
+    EXPECT_EQ(Result(kCat).status, S::NoPose);
+}
+
+TEST_F(ImageTrackerTest, ReportsAStatusOnlyWhenItChanges) {
+    std::vector<Change> streamed;
+    platform::rx::ScopedDisposable sub =
+        tracker_->OnStatusChanged().Subscribe([&](const StatusChange& c) { streamed.push_back({c.name, c.from, c.to}); });
+    const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 20, 45, 10));
+    const int hold = tracker_->Options().holdFrames;
+    std::vector<std::vector<Change>> perFrame;
+    for (int i = 0; i < 20; ++i) perFrame.push_back(Plain(Show({sheet})));
+    for (int i = 0; i < hold + 5; ++i) perFrame.push_back(Plain(Show(std::vector<SyntheticTarget>{})));
+
+    std::vector<std::vector<Change>> expected(perFrame.size());
+    expected[0] = {{kCat, S::NoPose, S::Detected}};
+    expected[1] = {{kCat, S::Detected, S::Tracked}};
+    expected[20] = {{kCat, S::Tracked, S::ExtendedTracked}};  // the page has gone: its pose is held...
+    expected[20 + static_cast<std::size_t>(hold)] = {{kCat, S::ExtendedTracked, S::NoPose}};  // ...then dropped
+    EXPECT_EQ(perFrame, expected);
+    std::vector<Change> all;
+    for (const auto& f : expected) all.insert(all.end(), f.begin(), f.end());
+    EXPECT_EQ(streamed, all);
+}
+
+TEST_F(ImageTrackerTest, APageHiddenForAMomentIsNeverReportedLost) {
+    const SyntheticTarget sheet = artest::Sheet(kRabbit, TargetPose::Facing(1.9, 10, 0, -20));
+    for (int i = 0; i < 5; ++i) Show({sheet});
+    ASSERT_EQ(Result(kRabbit).status, S::Tracked);
+    const Quad before = Result(kRabbit).corners;
+    std::vector<Change> changes;
+    // A hand passes right over the page for a few frames.
+    SyntheticShot covered{{sheet}, {}};
+    covered.conditions.occlusion = 1.2;
+    for (int i = 0; i < tracker_->Options().holdFrames - 2; ++i) {
+        const auto c = Plain(Show(covered));
+        changes.insert(changes.end(), c.begin(), c.end());
+        EXPECT_TRUE(IsFound(Result(kRabbit).status));
+        EXPECT_LT(artest::CornerError(Result(kRabbit).corners, before), 2.0);  // the last pose is held
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto c = Plain(Show({sheet}));
+        changes.insert(changes.end(), c.begin(), c.end());
+    }
+    EXPECT_EQ(changes, (std::vector<Change>{{kRabbit, S::Tracked, S::ExtendedTracked},
+                                            {kRabbit, S::ExtendedTracked, S::Tracked}}));
+    EXPECT_LT(Error(sheet, kRabbit), 2.0);
+}
+
+TEST_F(ImageTrackerTest, FollowsAMovingPageWithoutDetectingOnEveryFrame) {
+    int detections = 0;
+    double worst = 0;
+    constexpr int kFrames = 45;
+    for (int i = 0; i < kFrames; ++i) {
+        const double t = i / static_cast<double>(kFrames);
+        const SyntheticTarget sheet =
+            artest::Sheet(kCat, TargetPose::Facing(1.8 + 0.4 * t, 10 + 25 * t, 40, -30 + 50 * t, {0.25 * t - 0.1, 0.05}));
+        Show({sheet});
+        detections += tracker_->LastFrame().detected;
+        ASSERT_TRUE(IsFound(Result(kCat).status)) << "frame " << i;
+        worst = std::max(worst, Error(sheet, kCat));
+    }
+    EXPECT_LT(worst, 2.0);
+    // Detection runs only now and then, to look for the other targets.
+    EXPECT_LE(detections, kFrames / tracker_->Options().detectEveryTracking + 2);
+}
+
+TEST_F(ImageTrackerTest, FollowingOnTooFewPointsTurnsLimitedAfterTheHysteresis) {
+    TrackerOptions options;
+    options.limitedBelow = 1 << 20;  // every fit counts as too thin
+    Make(options);
+    const SyntheticTarget sheet = artest::Sheet(kRabbit, TargetPose::Facing(1.9, 15, 90, 0));
+    std::vector<std::vector<Change>> perFrame;
+    for (int i = 0; i < options.hysteresisFrames + 3; ++i) perFrame.push_back(Plain(Show({sheet})));
+    perFrame.push_back(Plain(Show(std::vector<SyntheticTarget>{})));
+    std::vector<std::vector<Change>> expected(perFrame.size());
+    expected[0] = {{kRabbit, S::NoPose, S::Detected}};
+    expected[1] = {{kRabbit, S::Detected, S::Tracked}};
+    expected[static_cast<std::size_t>(options.hysteresisFrames)] = {{kRabbit, S::Tracked, S::Limited}};
+    expected.back() = {{kRabbit, S::Limited, S::NoPose}};  // not found, so nothing to hold
+    EXPECT_EQ(perFrame, expected);
+}
+
+TEST_F(ImageTrackerTest, StoppingReportsFoundTargetsLostAndIgnoresFrames) {
+    const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9));
+    Show({sheet});
+    Show({sheet});
+    EXPECT_EQ(Plain(tracker_->Stop()), (std::vector<Change>{{kCat, S::Tracked, S::NoPose}}));
+    EXPECT_FALSE(tracker_->IsRunning());
+    EXPECT_TRUE(Show({sheet}).empty());
+    EXPECT_EQ(Result(kCat).status, S::NoPose);
+    EXPECT_FALSE(Result(kCat).hasPose);
+    tracker_->Start();
+    EXPECT_EQ(Plain(Show({sheet})), (std::vector<Change>{{kCat, S::NoPose, S::Detected}}));
+}
+
+TEST_F(ImageTrackerTest, DatasetsComeAndGo) {
+    const SyntheticTarget sheet = artest::Sheet(kRabbit, TargetPose::Facing(1.9));
+    EXPECT_FALSE(tracker_->Activate(artest::BookDataset()));  // already active
+    Show({sheet});
+    EXPECT_EQ(Plain(tracker_->Deactivate("TestBook")), (std::vector<Change>{{kRabbit, S::Detected, S::NoPose}}));
+    EXPECT_TRUE(tracker_->Targets().empty());
+    EXPECT_TRUE(Show({sheet}).empty());
+    EXPECT_TRUE(tracker_->Activate(artest::BookDataset()));
+    EXPECT_EQ(tracker_->Targets().size(), 3u);
+    EXPECT_EQ(Plain(Show({sheet})), (std::vector<Change>{{kRabbit, S::NoPose, S::Detected}}));
+}
+
+TEST_F(ImageTrackerTest, FollowsNoMoreTargetsThanAllowed) {
+    tracker_->SetMaxSimultaneousTargets(1);
+    const std::vector<SyntheticTarget> both{artest::Sheet(kRabbit, TargetPose::Facing(2.2, 10, 0, 0, {-0.62, 0})),
+                                            artest::Sheet(kCat, TargetPose::Facing(2.2, 10, 0, 0, {0.62, 0}))};
+    for (int i = 0; i < 20; ++i) Show(both);
+    int found = 0;
+    for (const auto& r : tracker_->Targets()) found += IsFound(r.status);
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(ImageTrackerTest, ASizeChangeOfTheFramesFindsThePageAgain) {
+    const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 15, 20, 0));
+    Show({sheet});
+    Show({sheet});
+    // The same view, twice as many pixels.
+    const CameraIntrinsics large = camera_.ScaledTo({800, 600});
+    SyntheticCamera bigger(large, 42);
+    const auto changes = Plain(tracker_->ProcessFrame(bigger.Render({{sheet}, {}}, 0)));
+    EXPECT_TRUE(IsFound(Result(kCat).status));
+    for (const auto& c : changes) EXPECT_TRUE(IsFound(c.to)) << ::testing::PrintToString(c);
+    EXPECT_LT(artest::CornerError(Result(kCat).corners, SyntheticCamera::CornersOf(large, sheet)), 3.0);
+}
+
+TEST_F(ImageTrackerTest, WithoutIntrinsicsAssumesAFieldOfViewAndSaysSo) {
+    ImageTracker tracker;
+    tracker.Activate(artest::BookDataset());
+    tracker.Start();
+    for (int i = 0; i < 2; ++i) tracker.ProcessFrame(synth_.Render({}, i));
+    EXPECT_EQ(log.Count("no camera intrinsics given"), 1u);
+}
+
+}  // namespace

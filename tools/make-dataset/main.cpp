@@ -1,0 +1,153 @@
+// Builds an image-target dataset (<name>.xml and <name>.dat) from target pictures and printed sizes:
+//   make-dataset --out DIR --manifest book-targets.json
+//   make-dataset --out DIR --name NAME PICTURE:TARGET:WIDTHxHEIGHT[:MASK] ...
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ar/Dataset.h"
+#include "platform/ar/DatasetBuilder.h"
+#include "platform/engine/Log.h"
+
+namespace fs = std::filesystem;
+using namespace platform::ar;
+
+namespace {
+
+struct Input {
+    std::string name;
+    std::string picture;
+    std::string mask;
+    cv::Size2f size;
+};
+
+struct Spec {
+    std::string name;
+    std::vector<Input> targets;
+};
+
+int Usage() {
+    std::cerr << "usage: make-dataset --out DIR --manifest FILE.json\n"
+                 "       make-dataset --out DIR --name NAME PICTURE:TARGET:WIDTHxHEIGHT[:MASK] ...\n"
+                 "options: --features orb|akaze|brisk|sift\n";
+    return 2;
+}
+
+Input ParseInput(const std::string& arg) {
+    std::vector<std::string> parts;
+    std::stringstream in(arg);
+    std::string part;
+    while (std::getline(in, part, ':')) parts.push_back(part);
+    if (parts.size() < 3 || parts.size() > 4) throw std::runtime_error("bad target '" + arg + "'");
+    Input t{parts[1], parts[0], parts.size() == 4 ? parts[3] : std::string(), {}};
+    const auto x = parts[2].find('x');
+    if (x == std::string::npos) throw std::runtime_error("bad size in '" + arg + "'");
+    t.size = {std::stof(parts[2].substr(0, x)), std::stof(parts[2].substr(x + 1))};
+    return t;
+}
+
+std::vector<Spec> ReadManifest(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path.string());
+    const auto doc = nlohmann::json::parse(in);
+    std::vector<Spec> specs;
+    for (const auto& d : doc.at("datasets")) {
+        Spec spec{d.at("name").get<std::string>(), {}};
+        for (const auto& t : d.at("targets")) {
+            spec.targets.push_back({t.at("name").get<std::string>(), (path.parent_path() / t.at("image").get<std::string>()).string(),
+                                    t.contains("mask") ? (path.parent_path() / t.at("mask").get<std::string>()).string() : "",
+                                    {t.at("width").get<float>(), t.at("height").get<float>()}});
+        }
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+// Builds the targets side by side; each build is independent.
+std::vector<TargetReference> BuildAll(const std::vector<Input>& inputs, const DatasetBuilder& builder) {
+    std::vector<TargetReference> refs(inputs.size());
+    std::vector<std::string> errors(inputs.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < inputs.size();) {
+            try {
+                const cv::Mat picture = cv::imread(inputs[i].picture, cv::IMREAD_COLOR);
+                if (picture.empty()) throw std::runtime_error("cannot read " + inputs[i].picture);
+                cv::Mat mask;
+                if (!inputs[i].mask.empty()) {
+                    mask = cv::imread(inputs[i].mask, cv::IMREAD_GRAYSCALE);
+                    if (mask.empty()) throw std::runtime_error("cannot read " + inputs[i].mask);
+                }
+                refs[i] = builder.Build(inputs[i].name, picture, inputs[i].size, mask);
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        }
+    };
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned k = 0; k < threads; ++k) pool.emplace_back(work);
+    for (auto& t : pool) t.join();
+    for (const auto& e : errors) {
+        if (!e.empty()) throw std::runtime_error(e);
+    }
+    return refs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, manifest, name;
+    std::vector<Input> inputs;
+    DatasetBuildOptions options;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            auto next = [&]() -> std::string {
+                if (i + 1 >= argc) throw std::runtime_error("missing value for " + a);
+                return argv[++i];
+            };
+            if (a == "--out") {
+                out = next();
+            } else if (a == "--manifest") {
+                manifest = next();
+            } else if (a == "--name") {
+                name = next();
+            } else if (a == "--features") {
+                const auto kind = ParseFeatureKind(next());
+                if (!kind) return Usage();
+                options.features.kind = *kind;
+            } else if (!a.empty() && a[0] == '-') {
+                return Usage();
+            } else {
+                inputs.push_back(ParseInput(a));
+            }
+        }
+        if (out.empty() || (manifest.empty() == (name.empty() || inputs.empty()))) return Usage();
+        std::vector<Spec> specs = manifest.empty() ? std::vector<Spec>{{name, inputs}} : ReadManifest(manifest);
+        const DatasetBuilder builder(options);
+        for (const auto& spec : specs) {
+            if (!Dataset::IsValidName(spec.name)) throw std::runtime_error("bad dataset name '" + spec.name + "'");
+            Dataset dataset(spec.name, options.features, BuildAll(spec.targets, builder));
+            if (!dataset.Save(out)) return 1;
+            std::size_t points = 0;
+            for (const auto& t : dataset.Targets()) points += t.points.size();
+            std::cout << "make-dataset: " << spec.name << ": " << dataset.Targets().size() << " targets, " << points
+                      << " reference features, in " << out << "\n";
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "make-dataset: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

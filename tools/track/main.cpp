@@ -1,0 +1,113 @@
+// Runs the image tracker over frames and prints one JSON line per frame:
+//   {"frame":0,"targets":[{"name":"...","status":"Tracked","corners":[[x,y],[x,y],[x,y],[x,y]]},...]}
+// Corners are frame pixels (top left, top right, bottom right, bottom left of the sheet), null
+// without a pose.
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ar/Dataset.h"
+#include "platform/ar/ImageFolderFrameSource.h"
+#include "platform/ar/ImageTracker.h"
+#include "platform/ar/VideoFrameSource.h"
+#include "platform/ar/WebcamFrameSource.h"
+#include "platform/engine/Log.h"
+
+using namespace platform::ar;
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: track --dataset NAME|FILE.xml [--dataset ...] [--folder DIR]\n"
+                 "             (--image FILE | --images DIR | --video FILE|PATTERN | --webcam N)\n"
+                 "             [--fov DEGREES] [--max-targets N] [--frames N]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> datasets;
+    std::string folder, image, images, video;
+    int webcam = -1, maxTargets = 4, frames = -1;
+    double fov = 60;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            auto next = [&]() -> std::string {
+                if (i + 1 >= argc) throw std::runtime_error("missing value for " + a);
+                return argv[++i];
+            };
+            if (a == "--dataset") datasets.push_back(next());
+            else if (a == "--folder") folder = next();
+            else if (a == "--image") image = next();
+            else if (a == "--images") images = next();
+            else if (a == "--video") video = next();
+            else if (a == "--webcam") webcam = std::stoi(next());
+            else if (a == "--fov") fov = std::stod(next());
+            else if (a == "--max-targets") maxTargets = std::stoi(next());
+            else if (a == "--frames") frames = std::stoi(next());
+            else return Usage();
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "track: " << e.what() << "\n";
+        return Usage();
+    }
+    const int sources = !image.empty() + !images.empty() + !video.empty() + (webcam >= 0);
+    if (datasets.empty() || sources != 1) return Usage();
+
+    // Log lines go to stderr so that stdout is only JSON.
+    platform::engine::Log::SetEcho(false);
+    platform::engine::Log::Capture capture;
+    auto flushLog = [&] {
+        for (const auto& line : capture.Lines()) std::cerr << line << "\n";
+        capture.Clear();
+    };
+
+    ImageTracker tracker;
+    tracker.SetMaxSimultaneousTargets(maxTargets);
+    for (const auto& name : datasets) {
+        auto dataset = Dataset::Load(name, folder);
+        if (!dataset) {
+            flushLog();
+            return 1;
+        }
+        tracker.Activate(dataset);
+    }
+    std::unique_ptr<FrameSource> source;
+    if (!image.empty()) source = std::make_unique<ImageFolderFrameSource>(image, fov);
+    else if (!images.empty()) source = std::make_unique<ImageFolderFrameSource>(images, fov);
+    else if (!video.empty()) source = std::make_unique<VideoFrameSource>(video, fov);
+    else source = std::make_unique<WebcamFrameSource>(webcam, cv::Size(1280, 720), fov);
+    if (!source->Open()) {
+        flushLog();
+        return 1;
+    }
+    tracker.Start();
+    cv::Mat frame;
+    for (int index = 0; (frames < 0 || index < frames) && source->Read(frame); ++index) {
+        if (index == 0) tracker.SetIntrinsics(source->Intrinsics());
+        tracker.ProcessFrame(frame);
+        nlohmann::ordered_json line;
+        line["frame"] = index;
+        line["targets"] = nlohmann::ordered_json::array();
+        for (const auto& t : tracker.Targets()) {
+            nlohmann::ordered_json target;
+            target["name"] = t.name;
+            target["status"] = std::string(ToString(t.status));
+            if (t.hasPose) {
+                target["corners"] = nlohmann::ordered_json::array();
+                for (const auto& c : t.corners) target["corners"].push_back({c.x, c.y});
+            } else {
+                target["corners"] = nullptr;
+            }
+            line["targets"].push_back(target);
+        }
+        std::cout << line.dump() << "\n";
+        flushLog();
+    }
+    return 0;
+}
