@@ -7,6 +7,7 @@
 #include "app/core/LockModel.h"
 #include "app/core/PageModel.h"
 #include "app/core/ProjectModel.h"
+#include "app/core/ProjectPresenter.h"
 #include "app/core/UpdateLockedTimeSignal.h"
 #include "app/core/UserModel.h"
 #include "platform/di/Container.h"
@@ -26,7 +27,7 @@ void ProjectInstaller::InstallBindings(platform::di::Container& container) {
         platform::engine::Object::DontDestroyOnLoad(object);
         return object->AddComponent<AsyncProcessor>();
     });
-    // PENDING ProjectPresenter: container.BindInterfacesAndSelfTo<ProjectPresenter>().AsSingle();
+    container.BindInterfacesAndSelfTo<ProjectPresenter>().AsSingle();
     container.BindInterfacesAndSelfTo<Manager::AppManager>().AsSingle();
 
     container.Bind<ProjectModel>().AsSingle().NonLazy();

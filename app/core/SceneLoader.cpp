@@ -19,10 +19,13 @@ bool SceneLoader::ReachedActivation(const platform::engine::AsyncOperation& oper
 
 void SceneLoader::LoadScene(const std::string& sceneToLoad) {
     // The target lasts the run; a loop reset (a new test) starts without one.
-    static const platform::engine::HookId forget =
-        platform::engine::FrameLoop::Get().OnReset([] { _sceneToLoad.clear(); });
+    static const platform::engine::HookId forget = platform::engine::FrameLoop::Get().OnReset([] {
+        _sceneToLoad.clear();
+        _loadRequested = false;
+    });
     (void)forget;
     _sceneToLoad = sceneToLoad;
+    _loadRequested = true;
     Application::SetBackgroundLoadingPriority(platform::engine::ThreadPriority::High);
     SceneManager::LoadScene(LoadingSceneName, LoadSceneMode::Single);
 }
@@ -32,8 +35,15 @@ float SceneLoader::Approach(float from, float to, float amount) {
     return from - amount > to ? from - amount : to;
 }
 
+void SceneLoader::Awake() {
+    _openedByLoadScene = _loadRequested;
+}
+
 void SceneLoader::Start() {
-    if (_sceneToLoad.empty()) return;
+    // The loading scene also carries the scene-change signal's LoadingView: only one of the two
+    // roads may load, the one that opened the scene.
+    if (_sceneToLoad.empty() || !_openedByLoadScene) return;
+    _loadRequested = false;
     platform::async::StartRoutine(*this, LoadAsynchronously());
 }
 

@@ -25,6 +25,9 @@ class SceneLoader : public platform::engine::Behaviour {
     static void LoadScene(const std::string& sceneToLoad);
     // The target remembered by the last LoadScene ("" before any).
     static const std::string& SceneToLoad() { return _sceneToLoad; }
+    // Whether the "Loading" scene being opened was asked for by LoadScene (rather than by the
+    // scene-change signal's road, whose LoadingView then does the loading). Read it in Awake.
+    static bool OpenedByLoadScene() { return _loadRequested; }
 
     // `from` moved toward `to` by at most `amount`, never past it.
     static float Approach(float from, float to, float amount);
@@ -37,6 +40,7 @@ class SceneLoader : public platform::engine::Behaviour {
     static bool ReachedActivation(const platform::engine::AsyncOperation& operation);
 
   protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
     virtual platform::async::Routine LoadAsynchronously();
@@ -48,6 +52,8 @@ class SceneLoader : public platform::engine::Behaviour {
 
     std::shared_ptr<platform::engine::AsyncOperation> _asyncOperation;
     static inline std::string _sceneToLoad;
+    static inline bool _loadRequested = false;
+    bool _openedByLoadScene = false;
     float _fillTarget = 0.0f;
 };
 

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/core/ProjectInstaller.h"
+#include "app/core/ProjectPresenter.h"
+#include "app/core/ProjectSettingsInstaller.h"
+#include "app/helpers/popups/PopupTemplates.h"
+#include "app/scenes/loading/LoadingSceneData.h"
+#include "platform/async/ThreadPool.h"
+#include "platform/di/ProjectContext.h"
+#include "platform/di/SignalBus.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
@@ -34,6 +44,55 @@ class SceneFlowTest : public testsupport::FrameTest {
     }
 
     std::vector<std::string> loads;
+};
+
+// The app's project context built from the packaged settings, with the popup templates and the
+// loading scene registered, as the binary has them.
+class ProjectFlowTest : public SceneFlowTest {
+  protected:
+    void SetUp() override {
+        SceneFlowTest::SetUp();
+        zorp::Project::Helper::PopupTemplates::RegisterAll();
+        zorp::Scene::Loading::LoadingSceneData::Register();
+    }
+    void TearDown() override {
+        platform::async::ThreadPool::Get().WaitIdle();
+        SceneFlowTest::TearDown();
+    }
+    // `adjust` may change the settings records before they are bound.
+    void BuildProject(const std::function<void(zorp::Project::ProjectSettingsInstaller&)>& adjust = {}) {
+        auto settings = std::make_unique<zorp::Project::ProjectSettingsInstaller>();
+        if (adjust) adjust(*settings);
+        auto& project = platform::di::ProjectContext::Get();
+        project.AddInstaller(std::move(settings));
+        project.AddInstaller(std::make_unique<zorp::Project::ProjectInstaller>());
+        project.Build();
+    }
+    template <class T>
+    static T& Resolve() {
+        return platform::di::ProjectContext::Get().GetContainer().Resolve<T>();
+    }
+    // Lets the page load's workers finish and delivers their results.
+    void FinishWork(int frames = 3) {
+        for (int i = 0; i < frames; ++i) {
+            platform::async::ThreadPool::Get().WaitIdle();
+            Frames(1);
+        }
+    }
+    // Popups of that name that exist now.
+    static int PopupCount(const std::string& name) {
+        int count = 0;
+        for (auto* popup : platform::engine::FindObjectsOfType<platform::ui::UIPopup>(true)) {
+            if (popup->PopupName() == name) ++count;
+        }
+        return count;
+    }
+    static platform::ui::UIPopup* FindPopup(const std::string& name) {
+        for (auto* popup : platform::engine::FindObjectsOfType<platform::ui::UIPopup>(true)) {
+            if (popup->PopupName() == name) return popup;
+        }
+        return nullptr;
+    }
 };
 
 // A screen-covering overlay canvas.

@@ -100,6 +100,18 @@ TEST_F(SceneLoaderTest, LoaderWithoutTargetDoesNothing) {
     EXPECT_EQ(loads, (std::vector<std::string>{"Loading"}));
 }
 
+TEST_F(SceneLoaderTest, LoadingSceneOpenedByTheOtherRoadIsLeftToItsLoadingView) {
+    SceneLoader::LoadScene("Show");
+    Seconds(3);
+    ASSERT_TRUE(IsLoaded("Show"));
+    // The scene-change signal's road opens "Loading" itself; the remembered target stays unloaded.
+    SceneManager::LoadScene("Loading");
+    Seconds(3);
+    EXPECT_TRUE(IsLoaded("Loading"));
+    EXPECT_EQ(loads, (std::vector<std::string>{"Loading", "Show", "Loading"}));
+    EXPECT_EQ(SceneLoader::SceneToLoad(), "Show");
+}
+
 TEST_F(SceneLoaderTest, UnknownTargetDoesNotHangTheBar) {
     SceneLoader::LoadScene("Nowhere");
     Seconds(3);

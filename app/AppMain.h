@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorp {
+
+// How the binary runs: a number of fixed frames, a span of simulated seconds, or real time.
+struct AppOptions {
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::optional<double> step;
+    std::optional<std::string> dataDir;
+    // Scripted input, each acted on once, in order: tap button `index` of the next popup of that
+    // name once it has shown.
+    struct PopupTap {
+        std::string popup;
+        int button = 0;
+    };
+    std::vector<PopupTap> tapPopups;
+    // Presses of the back key at these seconds of frame time.
+    std::vector<double> backKeyAt;
+};
+
+// The app's start-up and main loop, shared by the binary and the end-to-end tests.
+class AppMain {
+  public:
+    static constexpr const char* kProductName = "StarOrchard";
+    static constexpr double kRealTimeStep = 1.0 / 60.0;
+
+    // Nothing (and the reason in `error`) when the arguments are not understood.
+    static std::optional<AppOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
+    static std::string Usage();
+
+    // Everything before the first frame: the application's identity and data folder, the
+    // localisation, the popup templates, the scenes, the project context, and the load of the
+    // first scene (which happens in the first frame).
+    static void Boot(const AppOptions& options);
+    // Runs the frames the options ask for (or real time until the app quits), acting on the
+    // scripted input on the way.
+    static void Loop(const AppOptions& options);
+    // Disposes the project context, saves the preferences and lets the workers finish.
+    static void Shutdown();
+
+    // Boot, Loop and Shutdown; the process's exit code.
+    static int Run(const AppOptions& options);
+
+    // Registers every scene of the app with the engine.
+    static void RegisterScenes();
+};
+
+}  // namespace zorp
