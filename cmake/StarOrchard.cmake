@@ -6,6 +6,10 @@ target_compile_options(starorchard_options INTERFACE -Wall -Wextra -Wpedantic -W
                        -Wno-missing-field-initializers)
 if(STARORCHARD_WERROR)
     target_compile_options(starorchard_options INTERFACE -Werror)
+    # GCC 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105329).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(starorchard_options INTERFACE -Wno-restrict)
+    endif()
 endif()
 target_compile_definitions(starorchard_options INTERFACE STARORCHARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 if(STARORCHARD_SANITIZE)
