@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,22 @@ TEST_F(ProjectInstallerTest, TheCloudDomainFollowsTheLanguageStoredAtFirstStart)
     ProjectContext::Get().Build();
     EXPECT_EQ(Project().Resolve<UserModel>().DefaultLanguage(), "zh-TW");
     EXPECT_EQ(CloudService::CurrentDomain().Language, "zh-TW");
+}
+
+TEST_F(ProjectInstallerTest, ThePresenterStartsOnceEveryModelIsMade) {
+    ProjectContext::Get().Build();
+    // On a fresh install the start-up page load ends at once, so the presenter's Initialize has
+    // logged its summary by now: with the language UserModel stored and the domain CloudModel chose.
+    const auto lines = log.Lines();
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    ASSERT_NE(at("預設語系:"), lines.end());
+    EXPECT_EQ(*at("預設語系:"), "預設語系:zh-TW");
+    ASSERT_NE(at("預設網域:"), lines.end());
+    EXPECT_EQ(at("預設網域:")->rfind("預設網域:Language:zh-TW", 0), 0u);
+    EXPECT_LT(at("records: "), at("預設語系:")) << "the summary follows the completed page load";
 }
 
 TEST_F(ProjectInstallerTest, OnlyTheTwoProjectSignalsAreDeclared) {
