@@ -1,5 +1,7 @@
 #include "app/cloud/CloudService.h"
 
+#include "app/cloud/JsonNumber.h"
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -51,30 +53,7 @@ std::string Text(const Json& json, const char* name) {
 std::int32_t Int32(const Json& json, const char* name) {
     auto it = json.find(name);
     if (it == json.end() || it->is_null()) return 0;
-    double value = 0;
-    if (it->is_number_integer() || it->is_number_unsigned() || it->is_number_float()) {
-        value = it->get<double>();
-    } else if (it->is_string()) {
-        const std::string text = it->get<std::string>();
-        std::size_t used = 0;
-        try {
-            value = static_cast<double>(std::stoll(text, &used));
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used == 0 || used != text.size()) {
-            throw std::runtime_error(std::string("JSON member \"") + name +
-                                     "\" is not a whole number: " + text);
-        }
-    } else {
-        throw std::runtime_error(std::string("JSON member \"") + name + "\" is not a number: " + it->dump());
-    }
-    if (std::floor(value) != value || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        throw std::runtime_error(std::string("JSON member \"") + name +
-                                 "\" is not a 32-bit integer: " + it->dump());
-    }
-    return static_cast<std::int32_t>(value);
+    return JsonToInt32(*it, std::string("JSON member \"") + name + "\"");
 }
 
 Json ParseObject(const std::string& body) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/cloud/CloudService.h"
+#include "app/cloud/JsonNumber.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -36,27 +37,7 @@ std::int32_t ErrorCode(const nlohmann::json& answer) {
     auto it = answer.find("error");
     if (it == answer.end()) throw std::runtime_error("the card answer has no \"error\" member");
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    double value = 0;
-    if (it->is_number()) {
-        value = it->get<double>();
-    } else if (it->is_string()) {
-        const std::string text = it->get<std::string>();
-        std::size_t used = 0;
-        try {
-            value = static_cast<double>(std::stoll(text, &used));
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used == 0 || used != text.size())
-            throw std::runtime_error("the card answer's \"error\" is not a number: " + text);
-    } else {
-        throw std::runtime_error("the card answer's \"error\" is not a number: " + it->dump());
-    }
-    if (std::floor(value) != value || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        throw std::runtime_error("the card answer's \"error\" is not a 32-bit integer: " + it->dump());
-    }
-    return static_cast<std::int32_t>(value);
+    return zorp::project::service::JsonToInt32(*it, "the card answer's \"error\"");
 }
 
 }  // namespace
