@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+
+namespace {
+
+using zorp::AppMain;
+
+TEST(AppMainTest, ArgumentsAreReadOrRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool ok;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{}, true, ""},
+        {{"--frames", "120", "--step", "0.02", "--data-dir", "/tmp/x"}, true, ""},
+        {{"--seconds", "2.5"}, true, ""},
+        {{"--tap-popup", "ArHint", "--tap-popup", "Quit:1", "--back-key-at", "3"}, true, ""},
+        {{"--frames", "-1"}, false, "--frames"},
+        {{"--frames", "12x"}, false, "--frames"},
+        {{"--seconds", "nan"}, false, "--seconds"},
+        {{"--step", "0"}, false, "--step"},
+        {{"--step", "5"}, false, "--step"},
+        {{"--frames", "10", "--seconds", "1"}, false, "not both"},
+        {{"--tap-popup", "Quit:x"}, false, "--tap-popup"},
+        {{"--tap-popup", ":1"}, false, "--tap-popup"},
+        {{"--data-dir"}, false, "missing value"},
+        {{"--colour", "red"}, false, "--colour"},
+        {{"stray"}, false, "unknown argument"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = AppMain::Parse(c.arguments, error);
+        EXPECT_EQ(options.has_value(), c.ok) << testing::PrintToString(c.arguments);
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST(AppMainTest, ValuesLandInTheirOptions) {
+    std::string error;
+    const auto options = AppMain::Parse({"--frames", "120", "--step", "0.02", "--data-dir", "/tmp/x",
+                                         "--tap-popup", "Quit:1", "--back-key-at", "3"},
+                                        error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->frames, 120);
+    EXPECT_DOUBLE_EQ(*options->step, 0.02);
+    EXPECT_EQ(options->dataDir, "/tmp/x");
+    ASSERT_EQ(options->tapPopups.size(), 1u);
+    EXPECT_EQ(options->tapPopups[0].popup, "Quit");
+    EXPECT_EQ(options->tapPopups[0].button, 1);
+    EXPECT_EQ(options->backKeyAt, (std::vector<double>{3.0}));
+}
+
+TEST(AppMainTest, HelpAsksForTheUsageWithoutAnError) {
+    std::string error = "left over";
+    EXPECT_FALSE(AppMain::Parse({"--help"}, error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_NE(AppMain::Usage().find("--tap-popup"), std::string::npos);
+}
+
+}  // namespace
