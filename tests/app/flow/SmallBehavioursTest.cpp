@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/core/SceneLoader.h"
+#include "app/helpers/AnimationImage.h"
 #include "app/helpers/AudioClipExtensions.h"
 #include "app/helpers/ButtonBoxBehaviour.h"
+#include "app/helpers/ChangeImageBehaviour.h"
 #include "app/helpers/ChangeSceneBehaviour.h"
 #include "app/helpers/CowGrassController.h"
 #include "app/helpers/IrregularImage.h"
@@ -14,7 +16,9 @@
 #include "app/helpers/ShieldBehaviour.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Texture2D.h"
 #include "platform/engine/Time.h"
+#include "platform/l10n/LocalizationManager.h"
 #include "tests/app/flow/FlowTestSupport.h"
 
 namespace {
@@ -105,6 +109,52 @@ TEST_F(SmallBehavioursTest, ButtonBoxTakesOnlyADirectChild) {
     EXPECT_FALSE(behaviour->button);
     Frames(1);
     EXPECT_TRUE(box->ActiveSelf());
+}
+
+std::shared_ptr<platform::engine::Sprite> MakeSprite() {
+    auto texture = std::make_shared<platform::engine::Texture2D>(4, 4);
+    return platform::engine::Sprite::Create(texture, platform::engine::Rect(0, 0, 4, 4));
+}
+
+TEST_F(SmallBehavioursTest, ChangeImageShowsTheSpritesOfTheLanguageInUse) {
+    ASSERT_TRUE(platform::l10n::LocalizationManager::Initialize());
+    const auto tw1 = MakeSprite(), tw2 = MakeSprite(), cn1 = MakeSprite(), cn2 = MakeSprite();
+    struct Case {
+        const char* language;
+        int spritesPerLanguage;
+        std::shared_ptr<platform::engine::Sprite> shown;                // on the image, for one sprite
+        std::vector<std::shared_ptr<platform::engine::Sprite>> frames;  // for more
+    };
+    const Case cases[] = {
+        {"Chinese (Simplified)", 1, cn1, {}},
+        {"Chinese (Traditional)", 1, tw1, {}},
+        {"Chinese (Simplified)", 2, nullptr, {cn1, cn2}},
+        {"Chinese (Traditional)", 2, nullptr, {tw1, tw2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " x" + std::to_string(c.spritesPerLanguage));
+        ASSERT_TRUE(platform::l10n::LocalizationManager::SetCurrentLanguage(c.language));
+        auto* object = GameObject::Create("Sign");
+        auto* image = object->AddComponent<platform::ui::Image>();
+        auto* animation = object->AddComponent<AnimationImage>();
+        auto* behaviour = object->AddComponent<ChangeImageBehaviour>();
+        behaviour->imagesTW = {tw1, tw2};
+        behaviour->imagesCN = {cn1, cn2};
+        behaviour->imagesTW.resize(c.spritesPerLanguage);
+        behaviour->imagesCN.resize(c.spritesPerLanguage);
+        Frames(1);
+        if (c.shown) {
+            EXPECT_EQ(image->GetSprite(), c.shown);
+        }
+        EXPECT_EQ(animation->frames, c.frames);
+        // A later change of language leaves a started object alone.
+        platform::l10n::LocalizationManager::SetCurrentLanguage("Chinese (Traditional)");
+        Frames(1);
+        if (c.shown) {
+            EXPECT_EQ(image->GetSprite(), c.shown);
+        }
+        platform::engine::Object::Destroy(object);
+    }
 }
 
 TEST_F(SmallBehavioursTest, IrregularImageSetsTheHitThresholdOfItsImage) {
