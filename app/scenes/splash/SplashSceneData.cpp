@@ -75,14 +75,20 @@ void SplashSceneData::Build(const Settings& settings) {
     canvasRect->GameObject()->AddComponent<Canvas>();
     canvasRect->GameObject()->AddComponent<CanvasScaler>()->SetReferenceResolution(kReference);
 
+    // The view fades out as a whole while its content fades on its own group, so the splash
+    // disappears over the fade rather than at once when the view is hidden.
     RectTransform* viewRect = RectTransform::Create("SplashView", canvasRect);
     viewRect->Stretch();
     auto* view = viewRect->GameObject()->AddComponent<UIView>();
-    auto* content = viewRect->GameObject()->AddComponent<CanvasGroup>();
-    auto* background = viewRect->GameObject()->AddComponent<Image>();
+    view->HideBehavior().animation = {.fade = true, .duration = project::SplashView::kFadeSeconds};
+
+    RectTransform* contentRect = RectTransform::Create("Content", viewRect);
+    contentRect->Stretch();
+    auto* content = contentRect->GameObject()->AddComponent<CanvasGroup>();
+    auto* background = contentRect->GameObject()->AddComponent<Image>();
     background->SetColor(kBackground);
 
-    RectTransform* titleRect = RectTransform::Create("Title", viewRect);
+    RectTransform* titleRect = RectTransform::Create("Title", contentRect);
     titleRect->Place({0.5f, 0.5f}, kTitleSize, kTitlePosition);
     auto* title = titleRect->GameObject()->AddComponent<Text>();
     title->SetFontSize(kTitleFontSize);
