@@ -16,7 +16,9 @@ CameraIntrinsics CameraIntrinsics::FromFieldOfView(cv::Size size, double horizon
     return k;
 }
 
-cv::Matx33d CameraIntrinsics::Matrix() const { return {fx, 0, cx, 0, fy, cy, 0, 0, 1}; }
+cv::Matx33d CameraIntrinsics::Matrix() const {
+    return {fx, 0, cx, 0, fy, cy, 0, 0, 1};
+}
 
 CameraIntrinsics CameraIntrinsics::ScaledTo(cv::Size newSize) const {
     CameraIntrinsics k = *this;
@@ -32,7 +34,11 @@ CameraIntrinsics CameraIntrinsics::ScaledTo(cv::Size newSize) const {
     return k;
 }
 
-double CameraIntrinsics::HorizontalFovDegrees() const { return 2 * std::atan(size.width / (2 * fx)) * 180 / kPi; }
-double CameraIntrinsics::VerticalFovDegrees() const { return 2 * std::atan(size.height / (2 * fy)) * 180 / kPi; }
+double CameraIntrinsics::HorizontalFovDegrees() const {
+    return 2 * std::atan(size.width / (2 * fx)) * 180 / kPi;
+}
+double CameraIntrinsics::VerticalFovDegrees() const {
+    return 2 * std::atan(size.height / (2 * fy)) * 180 / kPi;
+}
 
 }  // namespace platform::ar

@@ -7,7 +7,7 @@ namespace platform::ar {
 
 // CRC-32 (IEEE 802.3), the checksum of dataset files.
 class Crc32 {
-public:
+  public:
     static std::uint32_t Of(const void* data, std::size_t size);
 };
 

@@ -1,7 +1,5 @@
 #include "platform/ar/Dataset.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <opencv2/imgcodecs.hpp>
 #include <optional>
 #include <sstream>
 
@@ -30,7 +29,7 @@ constexpr std::uint32_t kMaxCount = 1u << 22;
 // ---- binary writing and reading, little-endian ----
 
 class Writer {
-public:
+  public:
     void U32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     }
@@ -53,25 +52,27 @@ public:
     void Str(const std::string& s) { Bytes(s.data(), s.size()); }
     std::string& Data() { return bytes_; }
 
-private:
+  private:
     std::string bytes_;
 };
 
 class Reader {
-public:
+  public:
     Reader(const char* data, std::size_t size) : p_(data), end_(data + size) {}
 
     bool U32(std::uint32_t& v) {
         if (Left() < 4) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(p_[i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(p_[i])) << (8 * i);
         p_ += 4;
         return true;
     }
     bool U64(std::uint64_t& v) {
         if (Left() < 8) return false;
         v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p_[i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p_[i])) << (8 * i);
         p_ += 8;
         return true;
     }
@@ -96,7 +97,7 @@ public:
     }
     std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
 
-private:
+  private:
     const char* p_;
     const char* end_;
 };
@@ -152,12 +153,23 @@ std::string XmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -173,12 +185,18 @@ std::optional<std::string> XmlUnescape(const std::string& s) {
         const auto semi = s.find(';', i);
         if (semi == std::string::npos) return std::nullopt;
         const std::string entity = s.substr(i + 1, semi - i - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
-        else return std::nullopt;
+        if (entity == "amp")
+            out += '&';
+        else if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
+        else
+            return std::nullopt;
         i = semi;
     }
     return out;
@@ -285,11 +303,11 @@ std::string FormatFloat(float v) {
 
 std::string WriteCatalogue(const std::string& name, const std::vector<TargetReference>& targets) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += "<StarOrchardDataset version=\"" + std::to_string(Dataset::kVersion) + "\" name=\"" + XmlEscape(name) +
-           "\">\n  <Tracking>\n";
+    xml += "<StarOrchardDataset version=\"" + std::to_string(Dataset::kVersion) + "\" name=\"" +
+           XmlEscape(name) + "\">\n  <Tracking>\n";
     for (const auto& t : targets) {
-        xml += "    <ImageTarget name=\"" + XmlEscape(t.name) + "\" size=\"" + FormatFloat(t.printedSize.width) + " " +
-               FormatFloat(t.printedSize.height) + "\" />\n";
+        xml += "    <ImageTarget name=\"" + XmlEscape(t.name) + "\" size=\"" +
+               FormatFloat(t.printedSize.width) + " " + FormatFloat(t.printedSize.height) + "\" />\n";
     }
     xml += "  </Tracking>\n</StarOrchardDataset>\n";
     return xml;
@@ -374,8 +392,8 @@ bool ReadPayload(const std::string& payload, FeatureSettings& features, std::vec
         error = "truncated header";
         return false;
     }
-    if (kind < static_cast<std::uint32_t>(FeatureKind::Orb) || kind > static_cast<std::uint32_t>(FeatureKind::Sift) ||
-        count > kMaxCount) {
+    if (kind < static_cast<std::uint32_t>(FeatureKind::Orb) ||
+        kind > static_cast<std::uint32_t>(FeatureKind::Sift) || count > kMaxCount) {
         error = "unknown feature kind or bad target count";
         return false;
     }
@@ -386,8 +404,8 @@ bool ReadPayload(const std::string& payload, FeatureSettings& features, std::vec
         std::string image, mask;
         std::uint32_t points = 0;
         if (!r.Bytes(t.name, 4096) || !r.F32(t.printedSize.width) || !r.F32(t.printedSize.height) ||
-            !r.Bytes(image, kMaxFileSize) || !r.Bytes(mask, kMaxFileSize) || !r.U32(points) || points > kMaxCount ||
-            r.Left() / 8 < points) {
+            !r.Bytes(image, kMaxFileSize) || !r.Bytes(mask, kMaxFileSize) || !r.U32(points) ||
+            points > kMaxCount || r.Left() / 8 < points) {
             error = "truncated target";
             return false;
         }
@@ -519,7 +537,8 @@ std::shared_ptr<const Dataset> Dataset::Load(const std::string& nameOrPath, cons
     if (catalogue->size() != targets.size()) return fail("the .xml and .dat files list different targets");
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const auto& entry = (*catalogue)[i];
-        if (entry.name != targets[i].name || std::abs(entry.size.width - targets[i].printedSize.width) > 1e-4f ||
+        if (entry.name != targets[i].name ||
+            std::abs(entry.size.width - targets[i].printedSize.width) > 1e-4f ||
             std::abs(entry.size.height - targets[i].printedSize.height) > 1e-4f) {
             return fail("the .xml and .dat files disagree on target '" + entry.name + "'");
         }

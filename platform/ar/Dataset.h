@@ -13,7 +13,7 @@ namespace platform::ar {
 // "<name>.dat" holds their reference data (binary: magic, version, CRC-32 of the payload, then per
 // target the reference picture, its print mask and the reference features).
 class Dataset {
-public:
+  public:
     static constexpr std::uint32_t kVersion = 1;
 
     Dataset(std::string name, FeatureSettings features, std::vector<TargetReference> targets);
@@ -34,7 +34,7 @@ public:
     // A dataset name is a plain file name: letters, digits, '-', '_' and '.', not starting with '.'.
     static bool IsValidName(const std::string& name);
 
-private:
+  private:
     std::string name_;
     FeatureSettings features_;
     std::vector<TargetReference> targets_;

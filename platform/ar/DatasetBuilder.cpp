@@ -1,9 +1,8 @@
 #include "platform/ar/DatasetBuilder.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
 #include "platform/ar/CameraIntrinsics.h"
@@ -36,7 +35,7 @@ cv::Size SizeWithLongSide(cv::Size size, int longSide) {
 
 // Keeps the reference features that are found again, at their own spot, in simulated views of the
 // sheet (random size, slant and turn, with blur and noise): a smaller index of features that work.
-void KeepRepeatable(TargetReference& ref, const cv::Mat& grey, const cv::Mat& mask, const FeatureExtractor& extractor,
+void KeepRepeatable(TargetReference& ref, const cv::Mat& grey, const FeatureExtractor& extractor,
                     const DatasetBuildOptions& options) {
     const int count = ref.descriptors.rows;
     if (options.trainingViews <= 0 || count <= options.keepPerTarget) return;
@@ -47,16 +46,19 @@ void KeepRepeatable(TargetReference& ref, const cv::Mat& grey, const cv::Mat& ma
     cv::BFMatcher matcher(extractor.NormType());
     const double aspect = static_cast<double>(grey.cols) / grey.rows;
     for (int v = 0; v < options.trainingViews; ++v) {
-        const double side = rng.uniform(static_cast<double>(options.trainingMinSide), static_cast<double>(options.trainingMaxSide));
+        const double side = rng.uniform(static_cast<double>(options.trainingMinSide),
+                                        static_cast<double>(options.trainingMaxSide));
         const cv::Size canvas(static_cast<int>(side * 1.5), static_cast<int>(side * 1.5));
         const auto camera = CameraIntrinsics::FromFieldOfView(canvas, 50);
         const double longest = std::max(ref.printedSize.width, ref.printedSize.height);
         const double distance = camera.fx * longest / side;
         const double tilt = rng.uniform(0.0, options.trainingMaxTilt);
-        const auto pose = TargetPose::Facing(distance, tilt, rng.uniform(0.0, 360.0), rng.uniform(-180.0, 180.0));
+        const auto pose =
+            TargetPose::Facing(distance, tilt, rng.uniform(0.0, 360.0), rng.uniform(-180.0, 180.0));
         const cv::Matx33d sheetToView = TargetGeometry::HomographyFromPose(camera, pose, ref.printedSize);
         cv::Mat source;
-        const cv::Size shrunk(static_cast<int>(side * 1.2 * std::min(1.0, aspect)), static_cast<int>(side * 1.2 / std::max(1.0, aspect)));
+        const cv::Size shrunk(static_cast<int>(side * 1.2 * std::min(1.0, aspect)),
+                              static_cast<int>(side * 1.2 / std::max(1.0, aspect)));
         if (shrunk.width < grey.cols) {
             cv::resize(grey, source, shrunk, 0, 0, cv::INTER_AREA);
         } else {
@@ -82,16 +84,19 @@ void KeepRepeatable(TargetReference& ref, const cv::Mat& grey, const cv::Mat& ma
         const cv::Matx33d viewToSheet = sheetToView.inv();
         const float tolerance = static_cast<float>(4.0 / side);
         for (const auto& m : nearest) {
-            const cv::Point2f at = TargetGeometry::Apply(viewToSheet, keypoints[static_cast<std::size_t>(m.queryIdx)].pt);
+            const cv::Point2f at =
+                TargetGeometry::Apply(viewToSheet, keypoints[static_cast<std::size_t>(m.queryIdx)].pt);
             if (at.x < 0 || at.y < 0 || at.x >= 1 || at.y >= 1) continue;
-            if (cv::norm(at - ref.points[static_cast<std::size_t>(m.trainIdx)]) < tolerance) ++credit[static_cast<std::size_t>(m.trainIdx)];
+            if (cv::norm(at - ref.points[static_cast<std::size_t>(m.trainIdx)]) < tolerance)
+                ++credit[static_cast<std::size_t>(m.trainIdx)];
         }
     }
-    (void)mask;
     // The most often found first, every part of the sheet given a share.
     std::vector<int> order(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return credit[static_cast<std::size_t>(a)] > credit[static_cast<std::size_t>(b)]; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return credit[static_cast<std::size_t>(a)] > credit[static_cast<std::size_t>(b)];
+    });
     constexpr int kCells = 8;
     const int perCell = std::max(1, options.keepPerTarget / (kCells * kCells));
     std::vector<int> used(kCells * kCells, 0);
@@ -162,10 +167,11 @@ TargetReference DatasetBuilder::Build(const std::string& name, const cv::Mat& im
             const double c = std::cos(a), s = std::sin(a);
             // R(a) * diag(1, t) * R(-a)
             cv::Matx22d m(c * c + t * s * s, c * s - t * c * s, c * s - t * c * s, s * s + t * c * c);
-            std::vector<cv::Point2f> corners{{0, 0},
-                                             {static_cast<float>(viewSize.width), 0},
-                                             {static_cast<float>(viewSize.width), static_cast<float>(viewSize.height)},
-                                             {0, static_cast<float>(viewSize.height)}};
+            std::vector<cv::Point2f> corners{
+                {0, 0},
+                {static_cast<float>(viewSize.width), 0},
+                {static_cast<float>(viewSize.width), static_cast<float>(viewSize.height)},
+                {0, static_cast<float>(viewSize.height)}};
             cv::Point2d lo(1e9, 1e9), hi(-1e9, -1e9);
             for (const auto& p : corners) {
                 const cv::Vec2d q = m * cv::Vec2d(p.x, p.y);
@@ -173,15 +179,18 @@ TargetReference DatasetBuilder::Build(const std::string& name, const cv::Mat& im
                 hi = {std::max(hi.x, q[0]), std::max(hi.y, q[1])};
             }
             const cv::Matx23d affine(m(0, 0), m(0, 1), -lo.x, m(1, 0), m(1, 1), -lo.y);
-            const cv::Size squeezed(static_cast<int>(std::ceil(hi.x - lo.x)), static_cast<int>(std::ceil(hi.y - lo.y)));
+            const cv::Size squeezed(static_cast<int>(std::ceil(hi.x - lo.x)),
+                                    static_cast<int>(std::ceil(hi.y - lo.y)));
             cv::Mat soft, warped, warpedMask;
             cv::GaussianBlur(view, soft, cv::Size(), 0.5 / t);
-            cv::warpAffine(soft, warped, affine, squeezed, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
-            cv::warpAffine(viewMask, warpedMask, affine, squeezed, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+            cv::warpAffine(soft, warped, affine, squeezed, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                           cv::Scalar(255));
+            cv::warpAffine(viewMask, warpedMask, affine, squeezed, cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                           cv::Scalar(0));
             view = warped;
             viewMask = warpedMask;
-            const cv::Matx33d full(affine(0, 0), affine(0, 1), affine(0, 2), affine(1, 0), affine(1, 1), affine(1, 2), 0,
-                                   0, 1);
+            const cv::Matx33d full(affine(0, 0), affine(0, 1), affine(0, 2), affine(1, 0), affine(1, 1),
+                                   affine(1, 2), 0, 0, 1);
             toSheet = toSheet * full.inv();
         }
         std::vector<cv::KeyPoint> keypoints;
@@ -195,11 +204,12 @@ TargetReference DatasetBuilder::Build(const std::string& name, const cv::Mat& im
         addView(viewSize, 0, 0, 0);
         for (double blur : options_.blurSigmas) addView(viewSize, 0, 0, blur);
         for (double tilt : options_.tiltDegrees) {
-            for (int k = 0; k < options_.tiltDirections; ++k) addView(viewSize, tilt, 180.0 * k / options_.tiltDirections, 0);
+            for (int k = 0; k < options_.tiltDirections; ++k)
+                addView(viewSize, tilt, 180.0 * k / options_.tiltDirections, 0);
         }
     }
     if (!descriptors.empty()) cv::vconcat(descriptors, ref.descriptors);
-    KeepRepeatable(ref, grey, fullMask, extractor, options_);
+    KeepRepeatable(ref, grey, extractor, options_);
     return ref;
 }
 

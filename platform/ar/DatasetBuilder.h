@@ -1,7 +1,6 @@
 #pragma once
 
 #include <opencv2/core.hpp>
-
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@ namespace platform::ar {
 // The defaults are the settings chosen by measurement (tools/track: track-sweep).
 struct DatasetBuildOptions {
     FeatureSettings features{FeatureKind::Orb, 600, 0};  // per view
-    int referenceSide = 640;             // longer side of the stored reference picture
-    std::vector<int> viewSides{640, 320};  // longer sides of the views features are taken from
+    int referenceSide = 640;                             // longer side of the stored reference picture
+    std::vector<int> viewSides{640, 320};                // longer sides of the views features are taken from
     // Extra views foreshortened by cos(tilt) along `tiltDirections` directions, for pages seen at a
     // slant.
     std::vector<double> tiltDegrees{50};
@@ -35,7 +34,7 @@ struct DatasetBuildOptions {
 
 // Makes the reference data of image targets from their pictures.
 class DatasetBuilder {
-public:
+  public:
     explicit DatasetBuilder(DatasetBuildOptions options = {});
 
     // `image` is BGR or grey. `mask` (optional) marks the print as TargetReference::kDistinct,
@@ -45,7 +44,7 @@ public:
 
     const DatasetBuildOptions& Options() const { return options_; }
 
-private:
+  private:
     DatasetBuildOptions options_;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/ar/DescriptorIndex.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -44,7 +43,8 @@ DescriptorIndex::DescriptorIndex(const cv::Mat& references, std::vector<std::uin
     const int totalBits = references_.cols * 8;
     // About two references per bucket: few to compare, and the one-bit neighbours of each key are
     // probed as well, so a near match is rarely missed in all tables.
-    keyBits_ = std::clamp(static_cast<int>(std::lround(std::log2(std::max(1.0, references_.rows / 2.0)))), 8, 16);
+    keyBits_ =
+        std::clamp(static_cast<int>(std::lround(std::log2(std::max(1.0, references_.rows / 2.0)))), 8, 16);
     keyBits_ = std::min(keyBits_, totalBits);
     // Key bits come from the most balanced bits (set in about half the references): biased bits
     // would crowd the references into a few buckets.
@@ -65,7 +65,8 @@ DescriptorIndex::DescriptorIndex(const cv::Mat& references, std::vector<std::uin
     for (std::size_t t = 0; t < kTables; ++t) {
         std::vector<int> pool(balanced.begin(), balanced.begin() + poolSize);
         for (int i = 0; i < keyBits_; ++i) {
-            std::swap(pool[static_cast<std::size_t>(i)], pool[static_cast<std::size_t>(rng.uniform(i, poolSize))]);
+            std::swap(pool[static_cast<std::size_t>(i)],
+                      pool[static_cast<std::size_t>(rng.uniform(i, poolSize))]);
         }
         bits_.emplace_back(pool.begin(), pool.begin() + keyBits_);
 
@@ -78,7 +79,8 @@ DescriptorIndex::DescriptorIndex(const cv::Mat& references, std::vector<std::uin
         for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
         std::vector<std::uint32_t> entries(static_cast<std::size_t>(references_.rows));
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (int r = 0; r < references_.rows; ++r) entries[fill[keys[static_cast<std::size_t>(r)]]++] = static_cast<std::uint32_t>(r);
+        for (int r = 0; r < references_.rows; ++r)
+            entries[fill[keys[static_cast<std::size_t>(r)]]++] = static_cast<std::uint32_t>(r);
         start_.push_back(std::move(start));
         entries_.push_back(std::move(entries));
     }

@@ -6,10 +6,14 @@ namespace platform::ar {
 
 std::string_view ToString(FeatureKind kind) {
     switch (kind) {
-        case FeatureKind::Orb: return "orb";
-        case FeatureKind::Akaze: return "akaze";
-        case FeatureKind::Brisk: return "brisk";
-        case FeatureKind::Sift: return "sift";
+        case FeatureKind::Orb:
+            return "orb";
+        case FeatureKind::Akaze:
+            return "akaze";
+        case FeatureKind::Brisk:
+            return "brisk";
+        case FeatureKind::Sift:
+            return "sift";
     }
     return "unknown";
 }
@@ -26,14 +30,16 @@ FeatureExtractor::FeatureExtractor(const FeatureSettings& settings) : settings_(
     switch (settings.kind) {
         case FeatureKind::Orb:
             // Detect generously; the spread step below keeps the best.
-            detector_ = cv::ORB::create(settings.maxFeatures * 2, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31,
-                                        t > 0 ? static_cast<int>(t) : 12);
+            detector_ = cv::ORB::create(settings.maxFeatures * 2, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE,
+                                        31, t > 0 ? static_cast<int>(t) : 12);
             break;
         case FeatureKind::Akaze:
             detector_ = cv::AKAZE::create(cv::AKAZE::DESCRIPTOR_MLDB, 0, 3, t > 0 ? t : 0.0008f, 4, 4,
                                           cv::KAZE::DIFF_PM_G2);
             break;
-        case FeatureKind::Brisk: detector_ = cv::BRISK::create(t > 0 ? static_cast<int>(t) : 25, 3, 1.0f); break;
+        case FeatureKind::Brisk:
+            detector_ = cv::BRISK::create(t > 0 ? static_cast<int>(t) : 25, 3, 1.0f);
+            break;
         case FeatureKind::Sift:
             // 8-bit descriptors
             detector_ = cv::SIFT::create(settings.maxFeatures * 2, 3, t > 0 ? t : 0.03, 10, 1.6, CV_32F);
@@ -47,10 +53,14 @@ int FeatureExtractor::NormType() const {
 
 float FeatureExtractor::MaxDistance() const {
     switch (settings_.kind) {
-        case FeatureKind::Orb: return 80;     // of 256 bits
-        case FeatureKind::Akaze: return 150;  // of 486 bits
-        case FeatureKind::Brisk: return 160;  // of 512 bits
-        case FeatureKind::Sift: return 350;
+        case FeatureKind::Orb:
+            return 80;  // of 256 bits
+        case FeatureKind::Akaze:
+            return 150;  // of 486 bits
+        case FeatureKind::Brisk:
+            return 160;  // of 512 bits
+        case FeatureKind::Sift:
+            return 350;
     }
     return 0;
 }
@@ -70,7 +80,8 @@ void KeepSpread(std::vector<cv::KeyPoint>& keypoints, cv::Size size, int budget)
     kept.reserve(budget);
     for (const auto& k : keypoints) {
         const int cx = std::clamp(static_cast<int>(k.pt.x * kCells / std::max(1, size.width)), 0, kCells - 1);
-        const int cy = std::clamp(static_cast<int>(k.pt.y * kCells / std::max(1, size.height)), 0, kCells - 1);
+        const int cy =
+            std::clamp(static_cast<int>(k.pt.y * kCells / std::max(1, size.height)), 0, kCells - 1);
         int& n = used[cy * kCells + cx];
         if (n < perCell) {
             ++n;

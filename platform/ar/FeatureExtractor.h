@@ -1,9 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
-
-#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,15 +17,15 @@ std::optional<FeatureKind> ParseFeatureKind(std::string_view text);
 
 struct FeatureSettings {
     FeatureKind kind = FeatureKind::Orb;
-    int maxFeatures = 600;   // strongest kept per image, spread over the image
-    float threshold = 0;     // detector threshold; 0 takes the kind's own default
+    int maxFeatures = 600;  // strongest kept per image, spread over the image
+    float threshold = 0;    // detector threshold; 0 takes the kind's own default
 
     bool operator==(const FeatureSettings&) const = default;
 };
 
 // Keypoints and descriptors of one kind. Datasets and frames must use the same settings.
 class FeatureExtractor {
-public:
+  public:
     explicit FeatureExtractor(const FeatureSettings& settings);
 
     // `mask` (optional, 8-bit) keeps keypoints where it is nonzero.
@@ -37,7 +36,7 @@ public:
     // Default descriptor-distance ceiling for a match to count at all.
     float MaxDistance() const;
 
-private:
+  private:
     FeatureSettings settings_;
     cv::Ptr<cv::Feature2D> detector_;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <opencv2/core.hpp>
-
 #include <string>
 
 #include "platform/ar/CameraIntrinsics.h"
@@ -10,7 +9,7 @@ namespace platform::ar {
 
 // Camera frames, one per Read, as 8-bit BGR images of one size.
 class FrameSource {
-public:
+  public:
     virtual ~FrameSource() = default;
 
     virtual bool Open() = 0;

@@ -1,11 +1,10 @@
 #include "platform/ar/ImageFolderFrameSource.h"
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/engine/Log.h"
 
@@ -45,7 +44,9 @@ bool ImageFolderFrameSource::Open() {
     return true;
 }
 
-void ImageFolderFrameSource::Close() { open_ = false; }
+void ImageFolderFrameSource::Close() {
+    open_ = false;
+}
 
 bool ImageFolderFrameSource::Read(cv::Mat& frame) {
     while (open_ && next_ < files_.size()) {
@@ -62,6 +63,8 @@ bool ImageFolderFrameSource::Read(cv::Mat& frame) {
     return false;
 }
 
-CameraIntrinsics ImageFolderFrameSource::Intrinsics() const { return CameraIntrinsics::FromFieldOfView(size_, fov_); }
+CameraIntrinsics ImageFolderFrameSource::Intrinsics() const {
+    return CameraIntrinsics::FromFieldOfView(size_, fov_);
+}
 
 }  // namespace platform::ar

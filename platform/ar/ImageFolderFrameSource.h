@@ -10,7 +10,7 @@ namespace platform::ar {
 // The images of a folder in name order (.png, .jpg, .jpeg, .bmp), or a single image file, one per
 // frame. Images of another size than the first are resized to it.
 class ImageFolderFrameSource : public FrameSource {
-public:
+  public:
     explicit ImageFolderFrameSource(std::string path, double horizontalFovDegrees = 60);
 
     bool Open() override;
@@ -22,7 +22,7 @@ public:
 
     const std::vector<std::string>& Files() const { return files_; }
 
-private:
+  private:
     std::string path_;
     double fov_;
     std::vector<std::string> files_;

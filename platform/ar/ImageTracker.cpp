@@ -1,10 +1,9 @@
 #include "platform/ar/ImageTracker.h"
 
+#include <algorithm>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
-
-#include <algorithm>
 
 #include "platform/ar/QuadCheck.h"
 #include "platform/ar/SheetAligner.h"
@@ -13,8 +12,8 @@
 namespace platform::ar {
 namespace {
 
-const cv::Size kFlowWindow(21, 21);
-constexpr int kFlowLevels = 3;
+const cv::Size kFlowWindow(15, 15);
+constexpr int kFlowLevels = 2;
 constexpr float kMaxForwardBackward = 1.0f;
 constexpr double kTrackRansac = 2.0;
 
@@ -94,7 +93,8 @@ std::vector<StatusChange> ImageTracker::Deactivate(const std::string& datasetNam
     std::vector<StatusChange> changes;
     for (std::size_t i = 0; i < results_.size(); ++i) {
         if (results_[i].dataset == datasetName && results_[i].status != TrackingStatus::NoPose) {
-            changes.push_back({i, results_[i].dataset, results_[i].name, results_[i].status, TrackingStatus::NoPose});
+            changes.push_back(
+                {i, results_[i].dataset, results_[i].name, results_[i].status, TrackingStatus::NoPose});
         }
     }
     for (std::size_t i = results_.size(); i-- > 0;) {
@@ -115,7 +115,9 @@ std::vector<std::string> ImageTracker::ActiveDatasets() const {
     return names;
 }
 
-void ImageTracker::Start() { running_ = true; }
+void ImageTracker::Start() {
+    running_ = true;
+}
 
 std::vector<StatusChange> ImageTracker::Stop() {
     running_ = false;
@@ -130,13 +132,15 @@ std::vector<StatusChange> ImageTracker::Stop() {
         results_[i].hasPose = false;
         results_[i].points = 0;
     }
-    previous_.clear();
+    hasPrevious_ = false;
     framesSinceDetection_ = 1 << 20;
     Publish(changes);
     return changes;
 }
 
-void ImageTracker::SetMaxSimultaneousTargets(int count) { options_.maxSimultaneous = std::max(1, count); }
+void ImageTracker::SetMaxSimultaneousTargets(int count) {
+    options_.maxSimultaneous = std::max(1, count);
+}
 
 const TargetResult* ImageTracker::Find(const std::string& name) const {
     for (const auto& r : results_)
@@ -170,12 +174,17 @@ void ImageTracker::Settle(State& s, const cv::Matx33d& homography, std::vector<c
 }
 
 void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& grey) {
+    // Flow runs on the pyramid of the (possibly shrunk) tracking image; points live in frame pixels.
+    const float scale = static_cast<float>(trackScale_);
+    auto toTrack = [scale](cv::Point2f p) {
+        return (p + cv::Point2f(0.5f, 0.5f)) * scale - cv::Point2f(0.5f, 0.5f);
+    };
+    auto toFrame = [scale](cv::Point2f p) {
+        return (p + cv::Point2f(0.5f, 0.5f)) / scale - cv::Point2f(0.5f, 0.5f);
+    };
     std::vector<cv::Point2f> from;
-    std::vector<std::size_t> owner;
-    for (std::size_t i = 0; i < states_.size(); ++i) {
-        const State& s = states_[i];
-        from.insert(from.end(), s.framePoints.begin(), s.framePoints.end());
-        owner.insert(owner.end(), s.framePoints.size(), i);
+    for (const State& st : states_) {
+        for (const auto& p : st.framePoints) from.push_back(toTrack(p));
     }
     if (from.empty()) return;
     std::vector<cv::Point2f> to, back;
@@ -183,6 +192,7 @@ void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& gre
     std::vector<float> error;
     cv::calcOpticalFlowPyrLK(previous_, pyramid, from, to, ok, error, kFlowWindow, kFlowLevels);
     cv::calcOpticalFlowPyrLK(pyramid, previous_, to, back, okBack, error, kFlowWindow, kFlowLevels);
+    for (auto& p : to) p = toFrame(p);
 
     std::size_t k = 0;
     for (std::size_t i = 0; i < states_.size(); ++i) {
@@ -191,7 +201,7 @@ void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& gre
         ++stats_.tracked;
         std::vector<cv::Point2f> frame, sheet;
         for (std::size_t j = 0; j < s.framePoints.size(); ++j, ++k) {
-            if (!ok[k] || !okBack[k] || cv::norm(back[k] - from[k]) > kMaxForwardBackward) continue;
+            if (!ok[k] || !okBack[k] || cv::norm(back[k] - from[k]) > kMaxForwardBackward * scale) continue;
             frame.push_back(to[k]);
             sheet.push_back(s.sheetPoints[j]);
         }
@@ -238,10 +248,13 @@ void ImageTracker::Realign(const cv::Mat& grey) {
     for (std::size_t i = 0; i < states_.size(); ++i) {
         State& s = states_[i];
         if (!s.Followed()) continue;
+        // Sooner when the points thin out (the page leaving the view, a hand over it), but not on
+        // every frame.
         const bool thin = static_cast<int>(s.framePoints.size()) < options_.maxTrackPoints / 2;
-        if (s.sinceAlign < options_.realignEvery && !thin) continue;
+        if (s.sinceAlign < (thin ? std::min(4, options_.realignEvery) : options_.realignEvery)) continue;
         auto a = SheetAligner::Align(grey, *models_[i], s.homography, options_);
-        if (!a || !QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(a->homography), grey.size(), options_)) {
+        if (!a ||
+            !QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(a->homography), grey.size(), options_)) {
             // Keep following; try again a little later.
             s.sinceAlign = options_.realignEvery / 2;
             continue;
@@ -268,7 +281,7 @@ void ImageTracker::Detect(const cv::Mat& grey) {
     }
     ++framesSinceDetection_;
     if (!anyCandidate || followed >= options_.maxSimultaneous) return;
-    const int every = options_.detectEveryFrame ? 1
+    const int every = options_.detectEveryFrame    ? 1
                       : (followed == 0 || holding) ? options_.detectEverySearching
                                                    : options_.detectEveryTracking;
     if (framesSinceDetection_ < std::max(1, every)) return;
@@ -281,7 +294,8 @@ void ImageTracker::Detect(const cv::Mat& grey) {
     for (auto& d : found) {
         State& s = states_[d.target];
         const bool wasFound = IsFound(s.status);
-        Settle(s, d.alignment.homography, std::move(d.alignment.framePoints), std::move(d.alignment.sheetPoints));
+        Settle(s, d.alignment.homography, std::move(d.alignment.framePoints),
+               std::move(d.alignment.sheetPoints));
         s.status = wasFound ? TrackingStatus::Tracked : TrackingStatus::Detected;
         s.holdLeft = 0;
         s.lostThisFrame = false;
@@ -297,7 +311,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
     if (grey.size() != frameSize_) {
         frameSize_ = grey.size();
         frameCamera_ = CameraFor(frameSize_);
-        previous_.clear();
+        hasPrevious_ = false;
         for (auto& s : states_) {
             if (s.Followed()) Lose(s);
         }
@@ -306,8 +320,20 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
     for (const auto& s : states_) before.push_back(s.status);
     for (auto& s : states_) s.lostThisFrame = false;
 
-    std::vector<cv::Mat> pyramid;
-    cv::buildOpticalFlowPyramid(grey, pyramid, kFlowWindow, kFlowLevels);
+    // Large frames are followed at a reduced size: optical flow stays sub-pixel there, at a fraction
+    // of the cost; detection and re-alignment use the full frame.
+    // Halving keeps the resize cheap (a plain 2 x 2 average).
+    cv::Mat trackGrey = grey;
+    trackScale_ = 1.0;
+    while (std::max(trackGrey.cols, trackGrey.rows) > options_.trackingLongSide && trackGrey.cols >= 64) {
+        cv::Mat half;
+        cv::resize(trackGrey, half, cv::Size(trackGrey.cols / 2, trackGrey.rows / 2), 0, 0, cv::INTER_AREA);
+        trackGrey = half;
+    }
+    if (trackGrey.cols != grey.cols) trackScale_ = static_cast<double>(trackGrey.cols) / grey.cols;
+    std::swap(pyramid_, previous_);
+    cv::buildOpticalFlowPyramid(trackGrey, pyramid_, kFlowWindow, kFlowLevels);
+    const std::vector<cv::Mat>& pyramid = pyramid_;
     if (options_.detectEveryFrame) {
         // The baseline: nothing carries over but the statuses.
         for (auto& s : states_) {
@@ -316,7 +342,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
                 s.sheetPoints.clear();
             }
         }
-    } else if (!previous_.empty()) {
+    } else if (hasPrevious_) {
         Track(pyramid, grey);
         Realign(grey);
     }
@@ -330,7 +356,8 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
 
     for (std::size_t i = 0; i < states_.size(); ++i) {
         State& s = states_[i];
-        if (s.status == TrackingStatus::ExtendedTracked && !s.Followed() && !s.lostThisFrame && --s.holdLeft <= 0) {
+        if (s.status == TrackingStatus::ExtendedTracked && !s.Followed() && !s.lostThisFrame &&
+            --s.holdLeft <= 0) {
             s.status = TrackingStatus::NoPose;
         }
         TargetResult& r = results_[i];
@@ -346,7 +373,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         }
         if (before[i] != s.status) changes.push_back({i, r.dataset, r.name, before[i], s.status});
     }
-    previous_ = std::move(pyramid);
+    hasPrevious_ = true;
     Publish(changes);
     return changes;
 }

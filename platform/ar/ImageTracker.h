@@ -1,8 +1,7 @@
 #pragma once
 
-#include <opencv2/core.hpp>
-
 #include <memory>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,7 @@ struct StatusChange {
 // re-aligns them against their reference picture now and then, and holds a lost target's pose for
 // a few frames before reporting it lost.
 class ImageTracker {
-public:
+  public:
     explicit ImageTracker(TrackerOptions options = {});
     ~ImageTracker();
     ImageTracker(const ImageTracker&) = delete;
@@ -88,7 +87,7 @@ public:
     const FrameStats& LastFrame() const { return stats_; }
     const TrackerOptions& Options() const { return options_; }
 
-private:
+  private:
     struct State;
 
     void Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& grey);
@@ -110,7 +109,9 @@ private:
     std::vector<State> states_;
     std::vector<TargetResult> results_;
     TargetDetector detector_;
-    std::vector<cv::Mat> previous_;
+    std::vector<cv::Mat> previous_, pyramid_;  // optical-flow pyramids of the last and this frame
+    bool hasPrevious_ = false;
+    double trackScale_ = 1.0;  // tracking image pixels per frame pixel
     cv::Size frameSize_;
     CameraIntrinsics frameCamera_;
     int framesSinceDetection_ = 1 << 20;

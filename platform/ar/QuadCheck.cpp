@@ -1,9 +1,8 @@
 #include "platform/ar/QuadCheck.h"
 
-#include <opencv2/calib3d.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/calib3d.hpp>
 
 namespace platform::ar {
 namespace {
@@ -46,7 +45,8 @@ bool QuadCheck::IsPlausible(const Quad& q, cv::Size frame, const TrackerOptions&
 double QuadCheck::PoseError(const Quad& q, cv::Size2f printedSize, const CameraIntrinsics& camera) {
     const auto pose = TargetGeometry::PoseFromCorners(q, printedSize, camera);
     if (!pose) return -1;
-    const Quad back = TargetGeometry::ProjectCorners(TargetGeometry::HomographyFromPose(camera, *pose, printedSize));
+    const Quad back =
+        TargetGeometry::ProjectCorners(TargetGeometry::HomographyFromPose(camera, *pose, printedSize));
     double worst = 0;
     for (int i = 0; i < 4; ++i) worst = std::max(worst, cv::norm(back[i] - q[i]));
     const double diagonal = std::max(cv::norm(q[2] - q[0]), cv::norm(q[3] - q[1]));

@@ -10,7 +10,7 @@ namespace platform::ar {
 
 // Whether a sheet's quadrilateral in the frame can be a real view of the printed sheet.
 class QuadCheck {
-public:
+  public:
     // Convex, seen from the printed side (not mirrored), of plausible area, with no side or corner
     // collapsed.
     static bool IsPlausible(const Quad& quad, cv::Size frame, const TrackerOptions& options);

@@ -1,11 +1,10 @@
 #include "platform/ar/SheetAligner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
-
-#include <algorithm>
-#include <cmath>
 
 #include "platform/ar/TargetGeometry.h"
 
@@ -17,10 +16,11 @@ std::optional<Alignment> SheetAligner::Align(const cv::Mat& frameGrey, const Tar
     cv::Rect2f bounds = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end()));
     constexpr int kPad = 12;
     const cv::Rect frameRect(0, 0, frameGrey.cols, frameGrey.rows);
-    const cv::Rect roi = cv::Rect(static_cast<int>(std::floor(bounds.x)) - kPad, static_cast<int>(std::floor(bounds.y)) - kPad,
-                                  static_cast<int>(std::ceil(bounds.width)) + 2 * kPad,
-                                  static_cast<int>(std::ceil(bounds.height)) + 2 * kPad) &
-                         frameRect;
+    const cv::Rect roi =
+        cv::Rect(static_cast<int>(std::floor(bounds.x)) - kPad, static_cast<int>(std::floor(bounds.y)) - kPad,
+                 static_cast<int>(std::ceil(bounds.width)) + 2 * kPad,
+                 static_cast<int>(std::ceil(bounds.height)) + 2 * kPad) &
+        frameRect;
     if (roi.width < 24 || roi.height < 24) return std::nullopt;
 
     double onScreen = 0;
@@ -41,8 +41,8 @@ std::optional<Alignment> SheetAligner::Align(const cv::Mat& frameGrey, const Tar
 
     cv::Mat warped, warpedMask;
     cv::warpPerspective(picture, warped, pictureToRoi, roi.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    cv::warpPerspective(pictureMask, warpedMask, pictureToRoi, roi.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
-                        cv::Scalar(0));
+    cv::warpPerspective(pictureMask, warpedMask, pictureToRoi, roi.size(), cv::INTER_NEAREST,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::Mat usable = warpedMask > 0;
     cv::erode(usable, usable, cv::Mat(), cv::Point(-1, -1), 2);
     if (cv::countNonZero(usable) < 200) return std::nullopt;

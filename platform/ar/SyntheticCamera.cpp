@@ -1,8 +1,7 @@
 #include "platform/ar/SyntheticCamera.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace platform::ar {
 namespace {
@@ -25,7 +24,8 @@ void Composite(cv::Mat& frame, const cv::Mat& layer, const cv::Mat& alpha) {
         for (int x = 0; x < frame.cols; ++x) {
             const int w = a[x];
             if (w == 0) continue;
-            for (int c = 0; c < 3; ++c) f[x][c] = static_cast<uchar>((l[x][c] * w + f[x][c] * (255 - w) + 127) / 255);
+            for (int c = 0; c < 3; ++c)
+                f[x][c] = static_cast<uchar>((l[x][c] * w + f[x][c] * (255 - w) + 127) / 255);
         }
     }
 }
@@ -45,13 +45,15 @@ void DrawSheet(cv::Mat& frame, const CameraIntrinsics& camera, const SyntheticTa
     const cv::Matx33d sheet = TargetGeometry::HomographyFromPose(camera, t.pose, t.printedSize);
     // Pre-shrink a picture much larger than it appears, so the warp does not alias.
     const Quad q = TargetGeometry::ProjectCorners(sheet);
-    const double onScreen = std::max({cv::norm(q[1] - q[0]), cv::norm(q[2] - q[1]), cv::norm(q[3] - q[2]),
-                                      cv::norm(q[0] - q[3])});
+    const double onScreen = std::max(
+        {cv::norm(q[1] - q[0]), cv::norm(q[2] - q[1]), cv::norm(q[3] - q[2]), cv::norm(q[0] - q[3])});
     const double scale = onScreen / std::max(src.cols, src.rows);
     if (scale < 0.7) {
         const double s = std::min(1.0, scale * 1.4);
         cv::Mat small;
-        cv::resize(src, small, cv::Size(std::max(2, static_cast<int>(src.cols * s)), std::max(2, static_cast<int>(src.rows * s))),
+        cv::resize(src, small,
+                   cv::Size(std::max(2, static_cast<int>(src.cols * s)),
+                            std::max(2, static_cast<int>(src.rows * s))),
                    0, 0, cv::INTER_AREA);
         src = small;
     }
@@ -69,8 +71,8 @@ void DrawSheet(cv::Mat& frame, const CameraIntrinsics& camera, const SyntheticTa
 }
 
 // A hand coming in from one side of the sheet, hiding `share` of its area.
-void DrawOccluder(cv::Mat& frame, const CameraIntrinsics& camera, const SyntheticTarget& t, double share, int side,
-                  cv::RNG& rng) {
+void DrawOccluder(cv::Mat& frame, const CameraIntrinsics& camera, const SyntheticTarget& t, double share,
+                  int side, cv::RNG& rng) {
     if (share <= 0 || !InFront(t)) return;
     const cv::Matx33d sheet = TargetGeometry::HomographyFromPose(camera, t.pose, t.printedSize);
     const double depth = std::min(share, 1.0);
@@ -80,7 +82,8 @@ void DrawOccluder(cv::Mat& frame, const CameraIntrinsics& camera, const Syntheti
     // Along the cut, a gentle wave (fingers); the area under it stays `depth` of the sheet.
     for (int i = 0; i <= kSteps; ++i) {
         const double s = -0.05 + 1.1 * i / kSteps;
-        const double d = depth >= 1 ? 1.1 : depth + 0.03 * std::sin(phase + s * 4 * kPi) * std::min(1.0, depth * 10);
+        const double d =
+            depth >= 1 ? 1.1 : depth + 0.03 * std::sin(phase + s * 4 * kPi) * std::min(1.0, depth * 10);
         inSheet.emplace_back(static_cast<float>(s), static_cast<float>(1.0 - d));
     }
     inSheet.emplace_back(1.05f, 1.6f);
@@ -136,7 +139,8 @@ cv::Mat SyntheticCamera::TexturedBackground(cv::Size size, std::uint64_t seed) {
         for (int x = 0; x < size.width; ++x) {
             const double t = (x + 0.5 * y) / (size.width + 0.5 * size.height);
             const double w = 0.5 + 0.5 * std::sin(y * streak + 3 * std::sin(x * 0.01));
-            for (int c = 0; c < 3; ++c) row[x][c] = cv::saturate_cast<uchar>(a[c] * (1 - t) + b[c] * t - 15 * w);
+            for (int c = 0; c < 3; ++c)
+                row[x][c] = cv::saturate_cast<uchar>(a[c] * (1 - t) + b[c] * t - 15 * w);
         }
     }
     const double unit = std::min(size.width, size.height);
@@ -146,21 +150,26 @@ cv::Mat SyntheticCamera::TexturedBackground(cv::Size size, std::uint64_t seed) {
         const cv::Scalar colour(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
         const int r = static_cast<int>(unit * rng.uniform(0.005, 0.06));
         switch (rng.uniform(0, 5)) {
-            case 0: cv::circle(bg, c, r, colour, rng.uniform(0, 2) ? cv::FILLED : 2, cv::LINE_AA); break;
-            case 1: cv::rectangle(bg, c, c + cv::Point(r * 2, r), colour, rng.uniform(0, 2) ? cv::FILLED : 2); break;
+            case 0:
+                cv::circle(bg, c, r, colour, rng.uniform(0, 2) ? cv::FILLED : 2, cv::LINE_AA);
+                break;
+            case 1:
+                cv::rectangle(bg, c, c + cv::Point(r * 2, r), colour, rng.uniform(0, 2) ? cv::FILLED : 2);
+                break;
             case 2:
                 cv::line(bg, c, c + cv::Point(rng.uniform(-3 * r, 3 * r), rng.uniform(-3 * r, 3 * r)), colour,
                          rng.uniform(1, 4), cv::LINE_AA);
                 break;
             case 3:
-                cv::ellipse(bg, c, cv::Size(r, r / 2 + 1), rng.uniform(0, 180), 0, rng.uniform(90, 360), colour,
-                            rng.uniform(1, 4), cv::LINE_AA);
+                cv::ellipse(bg, c, cv::Size(r, r / 2 + 1), rng.uniform(0, 180), 0, rng.uniform(90, 360),
+                            colour, rng.uniform(1, 4), cv::LINE_AA);
                 break;
             default: {
                 static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
                 std::string word;
                 for (int k = rng.uniform(2, 7); k > 0; --k) word += kLetters[rng.uniform(0, 36)];
-                cv::putText(bg, word, c, cv::FONT_HERSHEY_SIMPLEX, r / 25.0 + 0.3, colour, 1 + r / 30, cv::LINE_AA);
+                cv::putText(bg, word, c, cv::FONT_HERSHEY_SIMPLEX, r / 25.0 + 0.3, colour, 1 + r / 30,
+                            cv::LINE_AA);
             }
         }
     }
@@ -199,7 +208,8 @@ cv::Mat SyntheticCamera::Render(const SyntheticShot& shot, int frameIndex) const
 }
 
 Quad SyntheticCamera::CornersOf(const CameraIntrinsics& camera, const SyntheticTarget& target) {
-    return TargetGeometry::ProjectCorners(TargetGeometry::HomographyFromPose(camera, target.pose, target.printedSize));
+    return TargetGeometry::ProjectCorners(
+        TargetGeometry::HomographyFromPose(camera, target.pose, target.printedSize));
 }
 
 bool SyntheticCamera::Open() {
@@ -207,7 +217,9 @@ bool SyntheticCamera::Open() {
     return open_;
 }
 
-void SyntheticCamera::Close() { open_ = false; }
+void SyntheticCamera::Close() {
+    open_ = false;
+}
 
 bool SyntheticCamera::Read(cv::Mat& frame) {
     if (!open_ || (frames_ >= 0 && frameIndex_ >= frames_)) return false;
@@ -218,7 +230,8 @@ bool SyntheticCamera::Read(cv::Mat& frame) {
 }
 
 std::string SyntheticCamera::Describe() const {
-    return "synthetic camera " + std::to_string(camera_.size.width) + "x" + std::to_string(camera_.size.height);
+    return "synthetic camera " + std::to_string(camera_.size.width) + "x" +
+           std::to_string(camera_.size.height);
 }
 
 }  // namespace platform::ar

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <opencv2/core.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <opencv2/core.hpp>
 #include <vector>
 
 #include "platform/ar/FrameSource.h"
@@ -21,12 +20,12 @@ struct SyntheticTarget {
 
 // How the camera sees the scene. Defaults give a clean frame.
 struct SyntheticConditions {
-    double noiseSigma = 0;  // Gaussian sensor noise, grey levels
-    double blurSigma = 0;   // Gaussian blur (defocus), pixels
-    double gain = 1;        // multiplies the light
-    double contrast = 1;    // around mid grey, after the gain
-    double occlusion = 0;   // share of the first sheet's area hidden by a hand coming in from one side
-    int occlusionSide = -1; // 0 top, 1 right, 2 bottom, 3 left; -1 picks one from the frame's seed
+    double noiseSigma = 0;   // Gaussian sensor noise, grey levels
+    double blurSigma = 0;    // Gaussian blur (defocus), pixels
+    double gain = 1;         // multiplies the light
+    double contrast = 1;     // around mid grey, after the gain
+    double occlusion = 0;    // share of the first sheet's area hidden by a hand coming in from one side
+    int occlusionSide = -1;  // 0 top, 1 right, 2 bottom, 3 left; -1 picks one from the frame's seed
 };
 
 struct SyntheticShot {
@@ -37,7 +36,7 @@ struct SyntheticShot {
 // Renders sheets under given poses and intrinsics over a cluttered, textured background.
 // Deterministic: the same seed, frame index and shot give the same pixels.
 class SyntheticCamera : public FrameSource {
-public:
+  public:
     using Script = std::function<SyntheticShot(int frameIndex)>;
 
     SyntheticCamera(const CameraIntrinsics& camera, std::uint64_t seed = 1);
@@ -62,7 +61,7 @@ public:
     CameraIntrinsics Intrinsics() const override { return camera_; }
     std::string Describe() const override;
 
-private:
+  private:
     CameraIntrinsics camera_;
     std::uint64_t seed_;
     cv::Mat background_;

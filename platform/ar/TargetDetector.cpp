@@ -1,11 +1,10 @@
 #include "platform/ar/TargetDetector.h"
 
+#include <algorithm>
+#include <chrono>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <algorithm>
-#include <chrono>
 
 #include "platform/ar/QuadCheck.h"
 
@@ -40,7 +39,8 @@ void TargetDetector::SetTargets(std::vector<const TargetModel*> targets) {
     groups_.clear();
     for (std::size_t i = 0; i < targets_.size(); ++i) {
         const FeatureSettings& settings = targets_[i]->Owner().Features();
-        auto g = std::find_if(groups_.begin(), groups_.end(), [&](const Group& x) { return x.settings == settings; });
+        auto g = std::find_if(groups_.begin(), groups_.end(),
+                              [&](const Group& x) { return x.settings == settings; });
         if (g == groups_.end()) {
             groups_.push_back({settings, std::make_unique<FeatureExtractor>(settings), {}, {}, {}});
             g = groups_.end() - 1;
@@ -53,10 +53,12 @@ void TargetDetector::SetTargets(std::vector<const TargetModel*> targets) {
         for (std::size_t t : g.targets) {
             const auto& ref = targets_[t]->Reference();
             if (ref.descriptors.empty()) continue;
-            if (!parts.empty() && (ref.descriptors.type() != parts.front().type() || ref.descriptors.cols != parts.front().cols))
+            if (!parts.empty() && (ref.descriptors.type() != parts.front().type() ||
+                                   ref.descriptors.cols != parts.front().cols))
                 continue;
             parts.push_back(ref.descriptors);
-            owners.insert(owners.end(), static_cast<std::size_t>(ref.descriptors.rows), static_cast<std::uint32_t>(t));
+            owners.insert(owners.end(), static_cast<std::size_t>(ref.descriptors.rows),
+                          static_cast<std::uint32_t>(t));
             g.points.insert(g.points.end(), ref.points.begin(), ref.points.end());
         }
         if (parts.empty()) continue;
@@ -67,20 +69,22 @@ void TargetDetector::SetTargets(std::vector<const TargetModel*> targets) {
 }
 
 std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
-                                              const std::vector<bool>& allowedTargets, const std::vector<Quad>& exclude,
-                                              std::size_t maxDetections) {
+                                              const std::vector<bool>& allowedTargets,
+                                              const std::vector<Quad>& exclude, std::size_t maxDetections) {
     timing_ = {};
     stages_.assign(targets_.size(), Stage::None);
     votes_.assign(targets_.size(), 0);
     std::vector<Detection> found;
-    const std::vector<bool> allowed = allowedTargets.empty() ? std::vector<bool>(targets_.size(), true) : allowedTargets;
-    if (std::find(allowed.begin(), allowed.end(), true) == allowed.end() || maxDetections == 0 || frameGrey.empty())
+    const std::vector<bool> allowed =
+        allowedTargets.empty() ? std::vector<bool>(targets_.size(), true) : allowedTargets;
+    if (std::find(allowed.begin(), allowed.end(), true) == allowed.end() || maxDetections == 0 ||
+        frameGrey.empty())
         return found;
 
     // Small frames are enlarged (at most twice): fine print then spans enough pixels for the corner
     // detector, which is what makes line-art pages detectable at all at a distance.
-    const double scale =
-        std::min(2.0, static_cast<double>(options_.detectionLongSide) / std::max(frameGrey.cols, frameGrey.rows));
+    const double scale = std::min(
+        2.0, static_cast<double>(options_.detectionLongSide) / std::max(frameGrey.cols, frameGrey.rows));
     cv::Mat small = frameGrey;
     if (scale > 1.0) {
         cv::resize(frameGrey, small,
@@ -136,7 +140,8 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
             const cv::DMatch* rival = nullptr;
             for (std::size_t j = 1; j < m.size() && !rival; ++j) {
                 const std::size_t other = static_cast<std::size_t>(m[j].trainIdx);
-                if (g.index.Owner(other) != owner || cv::norm(g.points[other] - g.points[best]) > kSameSpot) rival = &m[j];
+                if (g.index.Owner(other) != owner || cv::norm(g.points[other] - g.points[best]) > kSameSpot)
+                    rival = &m[j];
             }
             if (rival && m[0].distance >= options_.ratio * rival->distance) continue;
             Votes& v = votes[owner];
@@ -160,20 +165,24 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
         if (static_cast<int>(v.sheet.size()) < options_.minMatches) continue;
         stages_[c] = Stage::Voted;
         std::vector<uchar> inlier;
-        const cv::Mat h = cv::findHomography(v.sheet, v.frame, cv::RANSAC, options_.ransacThreshold, inlier, 2000, 0.995);
+        const cv::Mat h =
+            cv::findHomography(v.sheet, v.frame, cv::RANSAC, options_.ransacThreshold, inlier, 2000, 0.995);
         if (h.empty()) continue;
         const int inliers = cv::countNonZero(inlier);
-        if (inliers < options_.minInliers || inliers < options_.minInlierRatio * static_cast<double>(v.sheet.size()))
+        if (inliers < options_.minInliers ||
+            inliers < options_.minInlierRatio * static_cast<double>(v.sheet.size()))
             continue;
         stages_[c] = Stage::Fitted;
         rough.push_back({c, smallToFull * cv::Matx33d(h), static_cast<int>(v.sheet.size()), inliers});
     }
-    std::stable_sort(rough.begin(), rough.end(), [](const Rough& a, const Rough& b) { return a.inliers > b.inliers; });
+    std::stable_sort(rough.begin(), rough.end(),
+                     [](const Rough& a, const Rough& b) { return a.inliers > b.inliers; });
 
     const cv::Size frameSize = frameGrey.size();
     for (const auto& r : rough) {
         if (found.size() >= maxDetections) break;
-        if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(r.homography), frameSize, options_)) continue;
+        if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(r.homography), frameSize, options_))
+            continue;
         stages_[r.target] = Stage::Plausible;
         const TargetModel& model = *targets_[r.target];
         // Two passes: the first corrects the rough fit, the second starts close enough to be exact.
@@ -193,7 +202,8 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
         stages_[r.target] = Stage::Posed;
         const cv::Point2f centre = TargetGeometry::Apply(a.homography, {0.5f, 0.5f});
         bool clash = false;
-        for (const auto& d : found) clash = clash || Inside(TargetGeometry::ProjectCorners(d.alignment.homography), centre);
+        for (const auto& d : found)
+            clash = clash || Inside(TargetGeometry::ProjectCorners(d.alignment.homography), centre);
         for (const auto& q : exclude) clash = clash || Inside(q, centre);
         if (clash) continue;
         stages_[r.target] = Stage::Accepted;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <opencv2/core.hpp>
-
 #include <map>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <vector>
 
 #include "platform/ar/CameraIntrinsics.h"
@@ -17,10 +16,10 @@
 namespace platform::ar {
 
 struct Detection {
-    std::size_t target = 0;     // index into the detector's targets
-    Alignment alignment;        // verified fit in full-frame pixels
-    int matches = 0;            // feature matches that voted for the target
-    int inliers = 0;            // of those, consistent with the rough fit
+    std::size_t target = 0;  // index into the detector's targets
+    Alignment alignment;     // verified fit in full-frame pixels
+    int matches = 0;         // feature matches that voted for the target
+    int inliers = 0;         // of those, consistent with the rough fit
 };
 
 // Finds targets in a frame by their features: descriptor matching with a ratio test against all
@@ -28,7 +27,7 @@ struct Detection {
 // alignment of the reference picture, pose consistency) so that clutter or another sheet is never
 // taken for a target.
 class TargetDetector {
-public:
+  public:
     explicit TargetDetector(const TrackerOptions& options);
 
     // The targets to look for; builds the search index of their reference features.
@@ -54,7 +53,7 @@ public:
     // Votes (matches that passed the ratio test) per target in the last Detect.
     const std::vector<int>& LastVotes() const { return votes_; }
 
-private:
+  private:
     // Targets that share feature settings share one extractor and one index.
     struct Group {
         FeatureSettings settings;

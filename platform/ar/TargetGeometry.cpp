@@ -24,8 +24,8 @@ cv::Matx33d TargetGeometry::Rescale(double scale) {
 cv::Matx33d TargetGeometry::HomographyFromPose(const CameraIntrinsics& camera, const TargetPose& pose,
                                                cv::Size2f printedSize) {
     const cv::Matx33d r = pose.RotationMatrix();
-    const cv::Matx33d rt(r(0, 0), r(0, 1), pose.translation[0], r(1, 0), r(1, 1), pose.translation[1], r(2, 0),
-                         r(2, 1), pose.translation[2]);
+    const cv::Matx33d rt(r(0, 0), r(0, 1), pose.translation[0], r(1, 0), r(1, 1), pose.translation[1],
+                         r(2, 0), r(2, 1), pose.translation[2]);
     return camera.Matrix() * rt * SheetToTarget(printedSize);
 }
 
@@ -49,7 +49,8 @@ std::optional<TargetPose> TargetGeometry::PoseFromCorners(const Quad& corners, c
     double bestError = 0;
     try {
         std::vector<cv::Mat> rvecs, tvecs;
-        cv::solvePnPGeneric(object, image, camera.Matrix(), cv::noArray(), rvecs, tvecs, false, cv::SOLVEPNP_IPPE);
+        cv::solvePnPGeneric(object, image, camera.Matrix(), cv::noArray(), rvecs, tvecs, false,
+                            cv::SOLVEPNP_IPPE);
         for (std::size_t i = 0; i < rvecs.size(); ++i) {
             cv::Mat r = rvecs[i].clone(), t = tvecs[i].clone();
             cv::solvePnPRefineLM(object, image, camera.Matrix(), cv::noArray(), r, t);

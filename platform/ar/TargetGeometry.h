@@ -1,8 +1,7 @@
 #pragma once
 
-#include <opencv2/core.hpp>
-
 #include <array>
+#include <opencv2/core.hpp>
 #include <optional>
 
 #include "platform/ar/CameraIntrinsics.h"
@@ -17,7 +16,7 @@ using Quad = std::array<cv::Point2f, 4>;
 // the right and v down; (0, 0) is the outer top-left corner of the top-left pixel of its image.
 // Homographies map sheet coordinates to pixels.
 class TargetGeometry {
-public:
+  public:
     // Sheet coordinates to the target's own frame (see TargetPose), z = 0.
     static cv::Matx33d SheetToTarget(cv::Size2f printedSize);
     // Pixels (OpenCV convention) of an image of `imageSize` to sheet coordinates, and back.

@@ -1,8 +1,7 @@
 #include "platform/ar/TargetModel.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
+#include <opencv2/imgproc.hpp>
 
 namespace platform::ar {
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <opencv2/core.hpp>
-
 #include <memory>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace platform::ar {
 
 // A target of an active dataset as the tracker uses it: its reference data and picture pyramid.
 class TargetModel {
-public:
+  public:
     TargetModel(std::shared_ptr<const Dataset> dataset, std::size_t index);
 
     const TargetReference& Reference() const { return dataset_->Targets()[index_]; }
@@ -27,7 +26,7 @@ public:
     // The print mask value at sheet coordinates.
     unsigned char MaskAt(cv::Point2f sheet) const;
 
-private:
+  private:
     std::size_t LevelFor(double longSide) const;
 
     std::shared_ptr<const Dataset> dataset_;

@@ -1,8 +1,7 @@
 #include "platform/ar/TargetPose.h"
 
-#include <opencv2/calib3d.hpp>
-
 #include <cmath>
+#include <opencv2/calib3d.hpp>
 
 namespace platform::ar {
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <opencv2/core.hpp>
-
 #include <string>
 #include <vector>
 
@@ -16,9 +15,9 @@ struct TargetReference {
     // 0: changes in use (the part a child colours)
 
     std::string name;
-    cv::Size2f printedSize;  // scene units
-    cv::Mat image;           // 8-bit grey
-    cv::Mat mask;            // 8-bit, same size as image
+    cv::Size2f printedSize;           // scene units
+    cv::Mat image;                    // 8-bit grey
+    cv::Mat mask;                     // 8-bit, same size as image
     std::vector<cv::Point2f> points;  // sheet coordinates, one per descriptor row
     cv::Mat descriptors;
 };

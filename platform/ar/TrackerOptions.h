@@ -6,9 +6,10 @@ namespace platform::ar {
 // synthetic sweeps of tilt, occlusion, blur and contrast (tools/track: track-sweep).
 struct TrackerOptions {
     // Detection
-    int detectionLongSide = 1280;  // frames are resized to this longer side (enlarged at most twice) to detect
+    int detectionLongSide =
+        1280;  // frames are resized to this longer side (enlarged at most twice) to detect
     int detectEverySearching = 1;  // frames between detections while some target is not found
-    int detectEveryTracking = 15;  // frames between detections while targets are being followed
+    int detectEveryTracking = 30;  // frames between detections while targets are being followed
     int maxSimultaneous = 4;       // targets followed at once
     float ratio = 0.8f;            // nearest / second-nearest descriptor distance
     int minMatches = 10;
@@ -18,20 +19,21 @@ struct TrackerOptions {
 
     // Verification of a detection by aligning the reference picture with the frame
     int alignPoints = 160;
-    int minAlignedPoints = 16;   // points that agree with the refined fit
-    int minDistinctPoints = 8;   // of those, on print of this target alone
-    float maxPatchError = 22;    // mean grey difference of an aligned patch
-    double maxPoseError = 0.04;  // corner reprojection error of the pose, share of the sheet's diagonal
+    int minAlignedPoints = 16;       // points that agree with the refined fit
+    int minDistinctPoints = 8;       // of those, on print of this target alone
+    float maxPatchError = 22;        // mean grey difference of an aligned patch
+    double maxPoseError = 0.04;      // corner reprojection error of the pose, share of the sheet's diagonal
     double minAreaFraction = 0.004;  // of the frame, for the sheet's quadrilateral
     double maxAreaFactor = 16;       // times the frame
     double minSideRatio = 0.08;      // shortest / longest side
     double minCornerAngle = 15;      // degrees
 
     // Frame-to-frame tracking
+    int trackingLongSide = 800;  // optical flow on frames halved until their longer side is at most this
     int maxTrackPoints = 160;
     int minTrackPoints = 10;   // a fit on fewer fails
     int limitedBelow = 16;     // Limited after `hysteresisFrames` frames on fewer points
-    int realignEvery = 8;      // frames between re-alignments against the reference (removes drift)
+    int realignEvery = 16;     // frames between re-alignments against the reference (removes drift)
     int holdFrames = 10;       // ExtendedTracked: frames the last pose is held after the fit fails
     int hysteresisFrames = 4;  // frames a Limited / Tracked change must persist
 

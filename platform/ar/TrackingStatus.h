@@ -15,7 +15,8 @@ enum class TrackingStatus {
 
 // Detected, Tracked and ExtendedTracked count as found.
 constexpr bool IsFound(TrackingStatus s) {
-    return s == TrackingStatus::Detected || s == TrackingStatus::Tracked || s == TrackingStatus::ExtendedTracked;
+    return s == TrackingStatus::Detected || s == TrackingStatus::Tracked ||
+           s == TrackingStatus::ExtendedTracked;
 }
 
 std::string_view ToString(TrackingStatus s);

@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <filesystem>
+
 #include "platform/engine/Log.h"
 
 namespace platform::ar {
@@ -10,8 +12,16 @@ VideoFrameSource::VideoFrameSource(std::string path, double horizontalFovDegrees
     : path_(std::move(path)), fov_(horizontalFovDegrees) {}
 
 bool VideoFrameSource::Open() {
+    // A printf pattern is an image sequence; anything else must be an existing file. Checking first
+    // spares a probe of every capture back end (some of which are cameras) for a missing file.
+    const bool sequence = path_.find('%') != std::string::npos;
+    std::error_code ec;
+    if (!sequence && !std::filesystem::is_regular_file(path_, ec)) {
+        engine::Log::Error("AR camera: cannot open video '" + path_ + "': no such file");
+        return false;
+    }
     try {
-        if (!capture_.open(path_)) {
+        if (!capture_.open(path_, sequence ? cv::CAP_IMAGES : cv::CAP_ANY)) {
             engine::Log::Error("AR camera: cannot open video '" + path_ + "'");
             return false;
         }
@@ -24,7 +34,9 @@ bool VideoFrameSource::Open() {
     return true;
 }
 
-void VideoFrameSource::Close() { capture_.release(); }
+void VideoFrameSource::Close() {
+    capture_.release();
+}
 
 bool VideoFrameSource::Read(cv::Mat& frame) {
     if (!capture_.isOpened()) return false;
@@ -45,6 +57,8 @@ bool VideoFrameSource::Read(cv::Mat& frame) {
     return true;
 }
 
-CameraIntrinsics VideoFrameSource::Intrinsics() const { return CameraIntrinsics::FromFieldOfView(size_, fov_); }
+CameraIntrinsics VideoFrameSource::Intrinsics() const {
+    return CameraIntrinsics::FromFieldOfView(size_, fov_);
+}
 
 }  // namespace platform::ar

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <opencv2/videoio.hpp>
-
 #include <string>
 
 #include "platform/ar/FrameSource.h"
@@ -11,7 +10,7 @@ namespace platform::ar {
 // Frames of a video file, or of an image sequence named by a printf pattern ("shot_%04d.png"),
 // through cv::VideoCapture. Intrinsics assume square pixels and the given horizontal field of view.
 class VideoFrameSource : public FrameSource {
-public:
+  public:
     explicit VideoFrameSource(std::string path, double horizontalFovDegrees = 60);
 
     bool Open() override;
@@ -21,7 +20,7 @@ public:
     CameraIntrinsics Intrinsics() const override;
     std::string Describe() const override { return "video " + path_; }
 
-private:
+  private:
     std::string path_;
     double fov_;
     cv::Size size_;

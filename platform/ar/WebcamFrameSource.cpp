@@ -24,7 +24,9 @@ bool WebcamFrameSource::Open() {
     return true;
 }
 
-void WebcamFrameSource::Close() { capture_.release(); }
+void WebcamFrameSource::Close() {
+    capture_.release();
+}
 
 bool WebcamFrameSource::Read(cv::Mat& frame) {
     if (!capture_.isOpened()) return false;
@@ -37,6 +39,8 @@ bool WebcamFrameSource::Read(cv::Mat& frame) {
     return true;
 }
 
-CameraIntrinsics WebcamFrameSource::Intrinsics() const { return CameraIntrinsics::FromFieldOfView(size_, fov_); }
+CameraIntrinsics WebcamFrameSource::Intrinsics() const {
+    return CameraIntrinsics::FromFieldOfView(size_, fov_);
+}
 
 }  // namespace platform::ar

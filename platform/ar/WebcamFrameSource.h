@@ -8,8 +8,9 @@ namespace platform::ar {
 
 // A live camera through OpenCV (desktop builds). Intrinsics assume the given horizontal field of view.
 class WebcamFrameSource : public FrameSource {
-public:
-    explicit WebcamFrameSource(int device = 0, cv::Size requested = {1280, 720}, double horizontalFovDegrees = 60);
+  public:
+    explicit WebcamFrameSource(int device = 0, cv::Size requested = {1280, 720},
+                               double horizontalFovDegrees = 60);
 
     bool Open() override;
     void Close() override;
@@ -18,7 +19,7 @@ public:
     CameraIntrinsics Intrinsics() const override;
     std::string Describe() const override { return "webcam " + std::to_string(device_); }
 
-private:
+  private:
     int device_;
     cv::Size requested_;
     double fov_;

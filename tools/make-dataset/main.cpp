@@ -1,15 +1,14 @@
 // Builds an image-target dataset (<name>.xml and <name>.dat) from target pictures and printed sizes:
 //   make-dataset --out DIR --manifest book-targets.json
 //   make-dataset --out DIR --name NAME PICTURE:TARGET:WIDTHxHEIGHT[:MASK] ...
-#include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,9 +63,11 @@ std::vector<Spec> ReadManifest(const fs::path& path) {
     for (const auto& d : doc.at("datasets")) {
         Spec spec{d.at("name").get<std::string>(), {}};
         for (const auto& t : d.at("targets")) {
-            spec.targets.push_back({t.at("name").get<std::string>(), (path.parent_path() / t.at("image").get<std::string>()).string(),
-                                    t.contains("mask") ? (path.parent_path() / t.at("mask").get<std::string>()).string() : "",
-                                    {t.at("width").get<float>(), t.at("height").get<float>()}});
+            spec.targets.push_back(
+                {t.at("name").get<std::string>(),
+                 (path.parent_path() / t.at("image").get<std::string>()).string(),
+                 t.contains("mask") ? (path.parent_path() / t.at("mask").get<std::string>()).string() : "",
+                 {t.at("width").get<float>(), t.at("height").get<float>()}});
         }
         specs.push_back(std::move(spec));
     }
@@ -134,16 +135,18 @@ int main(int argc, char** argv) {
             }
         }
         if (out.empty() || (manifest.empty() == (name.empty() || inputs.empty()))) return Usage();
-        std::vector<Spec> specs = manifest.empty() ? std::vector<Spec>{{name, inputs}} : ReadManifest(manifest);
+        std::vector<Spec> specs =
+            manifest.empty() ? std::vector<Spec>{{name, inputs}} : ReadManifest(manifest);
         const DatasetBuilder builder(options);
         for (const auto& spec : specs) {
-            if (!Dataset::IsValidName(spec.name)) throw std::runtime_error("bad dataset name '" + spec.name + "'");
+            if (!Dataset::IsValidName(spec.name))
+                throw std::runtime_error("bad dataset name '" + spec.name + "'");
             Dataset dataset(spec.name, options.features, BuildAll(spec.targets, builder));
             if (!dataset.Save(out)) return 1;
             std::size_t points = 0;
             for (const auto& t : dataset.Targets()) points += t.points.size();
-            std::cout << "make-dataset: " << spec.name << ": " << dataset.Targets().size() << " targets, " << points
-                      << " reference features, in " << out << "\n";
+            std::cout << "make-dataset: " << spec.name << ": " << dataset.Targets().size() << " targets, "
+                      << points << " reference features, in " << out << "\n";
         }
     } catch (const std::exception& e) {
         std::cerr << "make-dataset: " << e.what() << "\n";

@@ -1,11 +1,10 @@
 #include "tools/make-pages/BookArt.h"
 
-#include <nlohmann/json.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
 namespace bookart {
@@ -72,7 +71,8 @@ void DrawShape(cv::Mat& img, const json& shape, const Area& area, int stroke) {
     } else if (kind == "d") {
         const cv::Point2d c = area.At(num(1), num(2));
         const double r = area.Len(num(3));
-        cv::circle(img, Sub(c), static_cast<int>(std::lround(r * kSub)), kInk, cv::FILLED, cv::LINE_AA, kShift);
+        cv::circle(img, Sub(c), static_cast<int>(std::lround(r * kSub)), kInk, cv::FILLED, cv::LINE_AA,
+                   kShift);
     } else if (kind == "p" || kind == "l") {
         if (end < 5) throw std::runtime_error("shape '" + kind + "' needs two points or more");
         std::vector<std::vector<cv::Point>> polys{Points(shape, area, 1, end)};
@@ -83,7 +83,9 @@ void DrawShape(cv::Mat& img, const json& shape, const Area& area, int stroke) {
     }
 }
 
-json Circle(double x, double y, double r) { return json::array({"c", x, y, r}); }
+json Circle(double x, double y, double r) {
+    return json::array({"c", x, y, r});
+}
 
 // The page's setting around its animal; varied per page by its seed.
 void DrawScenery(cv::Mat& img, const Area& area, const std::string& scenery, cv::RNG& rng, int stroke) {
@@ -110,8 +112,8 @@ void DrawScenery(cv::Mat& img, const Area& area, const std::string& scenery, cv:
     for (int k = 0; k < 8; ++k) {
         const double a = k * kPi / 4 + 0.2;
         DrawShape(img,
-                  json::array({"l", sunX + 0.075 * std::cos(a), 0.1 + 0.075 * std::sin(a), sunX + 0.105 * std::cos(a),
-                               0.1 + 0.105 * std::sin(a)}),
+                  json::array({"l", sunX + 0.075 * std::cos(a), 0.1 + 0.075 * std::sin(a),
+                               sunX + 0.105 * std::cos(a), 0.1 + 0.105 * std::sin(a)}),
                   area, stroke);
     }
     // A cloud is the union of a few circles: outline them all, then clear their insides.
@@ -120,8 +122,8 @@ void DrawScenery(cv::Mat& img, const Area& area, const std::string& scenery, cv:
     const double lobes[3][3] = {{-0.05, 0.01, 0.035}, {0.0, -0.01, 0.045}, {0.05, 0.01, 0.035}};
     for (const auto& l : lobes) {
         const cv::Point2d c = area.At(cloudX + l[0], cloudY + l[1]);
-        cv::circle(img, Sub(c), static_cast<int>(std::lround(area.Len(l[2]) * kSub)), kInk, stroke, cv::LINE_AA,
-                   kShift);
+        cv::circle(img, Sub(c), static_cast<int>(std::lround(area.Len(l[2]) * kSub)), kInk, stroke,
+                   cv::LINE_AA, kShift);
     }
     for (const auto& l : lobes) {
         const cv::Point2d c = area.At(cloudX + l[0], cloudY + l[1]);
@@ -155,21 +157,23 @@ void DrawScenery(cv::Mat& img, const Area& area, const std::string& scenery, cv:
         DrawShape(img, json::array({"l", fx, fy, fx, fy - 0.09}), area, stroke);
         for (int k = 0; k < 5; ++k) {
             const double a = k * 2 * kPi / 5;
-            DrawShape(img, Circle(fx + 0.022 * std::cos(a), fy - 0.1 + 0.022 * std::sin(a), 0.016), area, stroke);
+            DrawShape(img, Circle(fx + 0.022 * std::cos(a), fy - 0.1 + 0.022 * std::sin(a), 0.016), area,
+                      stroke);
         }
         DrawShape(img, Circle(fx, fy - 0.1, 0.013), area, stroke);
     }
     for (int g = 0; g < 3; ++g) {
         const double gx = rng.uniform(0.2, 0.8), gy = rng.uniform(0.93, 0.97);
-        DrawShape(img, json::array({"l", gx - 0.015, gy - 0.025, gx, gy, gx + 0.015, gy - 0.025}), area, stroke);
+        DrawShape(img, json::array({"l", gx - 0.015, gy - 0.025, gx, gy, gx + 0.015, gy - 0.025}), area,
+                  stroke);
     }
 }
 
 // Fills the closed regions of line art with crayon colours, leaving some white and the ink as it is.
 cv::Mat ColourIn(const cv::Mat& art, cv::RNG& rng) {
     static const cv::Scalar kPalette[] = {
-        {80, 80, 230},  {60, 160, 250}, {60, 220, 250}, {90, 200, 90},  {60, 140, 40},  {230, 180, 60},
-        {200, 110, 40}, {180, 90, 160}, {150, 150, 240}, {120, 200, 230}, {50, 90, 140},  {210, 210, 120},
+        {80, 80, 230},  {60, 160, 250}, {60, 220, 250},  {90, 200, 90},   {60, 140, 40}, {230, 180, 60},
+        {200, 110, 40}, {180, 90, 160}, {150, 150, 240}, {120, 200, 230}, {50, 90, 140}, {210, 210, 120},
     };
     cv::Mat grey, open, labels;
     cv::cvtColor(art, grey, cv::COLOR_BGR2GRAY);
@@ -185,7 +189,8 @@ cv::Mat ColourIn(const cv::Mat& art, cv::RNG& rng) {
         const bool leaveWhite = rng.uniform(0.0, 1.0) < 0.15;
         const cv::Scalar c = kPalette[rng.uniform(0, static_cast<int>(std::size(kPalette)))];
         colour[i] = leaveWhite ? cv::Vec3b(255, 255, 255)
-                               : cv::Vec3b(static_cast<uchar>(c[0]), static_cast<uchar>(c[1]), static_cast<uchar>(c[2]));
+                               : cv::Vec3b(static_cast<uchar>(c[0]), static_cast<uchar>(c[1]),
+                                           static_cast<uchar>(c[2]));
     }
     cv::Mat out = art.clone();
     for (int y = 0; y < out.rows; ++y) {
@@ -213,7 +218,8 @@ cv::Rect DrawText(cv::Mat& img, const std::string& text, cv::Rect2d box, int str
     const cv::Point org(static_cast<int>(box.x + (box.width - size.width) / 2),
                         static_cast<int>(box.y + (box.height + size.height) / 2));
     cv::putText(img, text, org, font, scale, kInk, stroke, cv::LINE_AA);
-    return {org.x - stroke, org.y - size.height - stroke, size.width + 2 * stroke, size.height + base + 2 * stroke};
+    return {org.x - stroke, org.y - size.height - stroke, size.width + 2 * stroke,
+            size.height + base + 2 * stroke};
 }
 
 // The four corner marks are all different, so a captured page shows whether it is turned or mirrored.
@@ -227,22 +233,22 @@ void DrawCornerMarks(cv::Mat& img, const std::vector<cv::Rect2d>& corners) {
     // Each mark is also lopsided, so that a mirrored capture shows too.
     // top left: solid square with a round hole off centre
     cv::rectangle(img, Sub(tl.tl()), Sub(tl.br()), kInk, cv::FILLED, cv::LINE_AA, kShift);
-    cv::circle(img, Sub(centre(tl) + cv::Point2d(s * 0.16, -s * 0.08)), static_cast<int>(s * 0.2 * kSub), kWhite,
-               cv::FILLED, cv::LINE_AA, kShift);
+    cv::circle(img, Sub(centre(tl) + cv::Point2d(s * 0.16, -s * 0.08)), static_cast<int>(s * 0.2 * kSub),
+               kWhite, cv::FILLED, cv::LINE_AA, kShift);
     // top right: solid disc with a square hole off centre
     cv::circle(img, Sub(centre(tr)), static_cast<int>(s * 0.5 * kSub), kInk, cv::FILLED, cv::LINE_AA, kShift);
     const cv::Point2d hole = centre(tr) + cv::Point2d(-s * 0.14, 0);
-    cv::rectangle(img, Sub(hole - cv::Point2d(s * 0.14, s * 0.14)), Sub(hole + cv::Point2d(s * 0.14, s * 0.14)), kWhite,
-                  cv::FILLED, cv::LINE_AA, kShift);
+    cv::rectangle(img, Sub(hole - cv::Point2d(s * 0.14, s * 0.14)),
+                  Sub(hole + cv::Point2d(s * 0.14, s * 0.14)), kWhite, cv::FILLED, cv::LINE_AA, kShift);
     // bottom right: a right triangle in the corner, taller than wide
     std::vector<std::vector<cv::Point>> tri{
         {Sub(br.br()), Sub({br.x + br.width * 0.35, br.y + br.height}), Sub({br.x + br.width, br.y})}};
     cv::fillPoly(img, tri, kInk, cv::LINE_AA, kShift);
     // bottom left: a ring around a dot off centre
-    cv::circle(img, Sub(centre(bl)), static_cast<int>(s * 0.44 * kSub), kInk, std::max(2, static_cast<int>(s * 0.1)),
-               cv::LINE_AA, kShift);
-    cv::circle(img, Sub(centre(bl) + cv::Point2d(s * 0.15, 0)), static_cast<int>(s * 0.15 * kSub), kInk, cv::FILLED,
-               cv::LINE_AA, kShift);
+    cv::circle(img, Sub(centre(bl)), static_cast<int>(s * 0.44 * kSub), kInk,
+               std::max(2, static_cast<int>(s * 0.1)), cv::LINE_AA, kShift);
+    cv::circle(img, Sub(centre(bl) + cv::Point2d(s * 0.15, 0)), static_cast<int>(s * 0.15 * kSub), kInk,
+               cv::FILLED, cv::LINE_AA, kShift);
 }
 
 // An irregular polygon around `c`: every one is different, so its corners describe this spot alone.
@@ -270,11 +276,13 @@ void DrawGlyph(cv::Mat& img, cv::Point2d c, double r, const cv::Scalar& ink, int
     } else if (type == 4) {
         cv::fillPoly(img, std::vector<std::vector<cv::Point>>{Blob(c, r, rng)}, ink, cv::LINE_AA, kShift);
         const cv::Point2d off(rng.uniform(-0.15, 0.15) * r, rng.uniform(-0.15, 0.15) * r);
-        cv::fillPoly(img, std::vector<std::vector<cv::Point>>{Blob(c + off, r * 0.4, rng)}, kWhite, cv::LINE_AA, kShift);
+        cv::fillPoly(img, std::vector<std::vector<cv::Point>>{Blob(c + off, r * 0.4, rng)}, kWhite,
+                     cv::LINE_AA, kShift);
     } else if (type == 5) {
-        cv::ellipse(img, Sub(c), SubSize(r, r * rng.uniform(0.5, 1.0)), rng.uniform(0, 180), 0, 360, ink, cv::FILLED,
-                    cv::LINE_AA, kShift);
-        cv::fillPoly(img, std::vector<std::vector<cv::Point>>{Blob(c, r * 0.45, rng)}, kWhite, cv::LINE_AA, kShift);
+        cv::ellipse(img, Sub(c), SubSize(r, r * rng.uniform(0.5, 1.0)), rng.uniform(0, 180), 0, 360, ink,
+                    cv::FILLED, cv::LINE_AA, kShift);
+        cv::fillPoly(img, std::vector<std::vector<cv::Point>>{Blob(c, r * 0.45, rng)}, kWhite, cv::LINE_AA,
+                     kShift);
     } else if (type == 6) {
         std::vector<cv::Point> path;
         cv::Point2d p = c + cv::Point2d(rng.uniform(-r, r), rng.uniform(-r, r)) * 0.6;
@@ -282,12 +290,12 @@ void DrawGlyph(cv::Mat& img, cv::Point2d c, double r, const cv::Scalar& ink, int
             path.push_back(Sub(p));
             p = c + cv::Point2d(rng.uniform(-r, r), rng.uniform(-r, r)) * 0.8;
         }
-        cv::polylines(img, std::vector<std::vector<cv::Point>>{path}, false, ink, std::max(stroke, thick), cv::LINE_AA,
-                      kShift);
+        cv::polylines(img, std::vector<std::vector<cv::Point>>{path}, false, ink, std::max(stroke, thick),
+                      cv::LINE_AA, kShift);
     } else {
         static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabdefghkmnqrty23456789&?%#@";
-        static const int kFonts[] = {cv::FONT_HERSHEY_SIMPLEX, cv::FONT_HERSHEY_DUPLEX, cv::FONT_HERSHEY_TRIPLEX,
-                                     cv::FONT_HERSHEY_COMPLEX};
+        static const int kFonts[] = {cv::FONT_HERSHEY_SIMPLEX, cv::FONT_HERSHEY_DUPLEX,
+                                     cv::FONT_HERSHEY_TRIPLEX, cv::FONT_HERSHEY_COMPLEX};
         const std::string ch(1, kChars[rng.uniform(0, static_cast<int>(sizeof(kChars) - 1))]);
         const int font = kFonts[rng.uniform(0, 4)];
         int base = 0;
@@ -295,8 +303,10 @@ void DrawGlyph(cv::Mat& img, cv::Point2d c, double r, const cv::Scalar& ink, int
         const double scale = 1.6 * r / std::max(unit.width, unit.height + base);
         const int weight = std::max(1, static_cast<int>(r * rng.uniform(0.12, 0.3)));
         const cv::Size size = cv::getTextSize(ch, font, scale, weight, &base);
-        cv::putText(img, ch, cv::Point(static_cast<int>(c.x - size.width / 2.0), static_cast<int>(c.y + size.height / 2.0)),
-                    font, scale, ink, weight, cv::LINE_AA);
+        cv::putText(
+            img, ch,
+            cv::Point(static_cast<int>(c.x - size.width / 2.0), static_cast<int>(c.y + size.height / 2.0)),
+            font, scale, ink, weight, cv::LINE_AA);
     }
 }
 
@@ -308,8 +318,8 @@ bool Overlaps(const cv::Rect2d& a, const cv::Point2d& c, double r) {
 
 // A dense, non-repeating field of glyphs of many sizes between the outer and the inner frame:
 // large ones for a page seen from afar, small ones for close views.
-void DrawBand(cv::Mat& img, const cv::Rect2d& outer, const cv::Rect2d& inner, const std::vector<cv::Rect2d>& reserved,
-              double unit, int stroke, cv::RNG& rng) {
+void DrawBand(cv::Mat& img, const cv::Rect2d& outer, const cv::Rect2d& inner,
+              const std::vector<cv::Rect2d>& reserved, double unit, int stroke, cv::RNG& rng) {
     struct Placed {
         cv::Point2d c;
         double r;
@@ -320,7 +330,8 @@ void DrawBand(cv::Mat& img, const cv::Rect2d& outer, const cv::Rect2d& inner, co
         for (int attempt = 0; attempt < 3000; ++attempt) {
             const double r = unit * s * rng.uniform(0.85, 1.15);
             const double gap = 0.5 * stroke;
-            const cv::Point2d c(rng.uniform(outer.x, outer.x + outer.width), rng.uniform(outer.y, outer.y + outer.height));
+            const cv::Point2d c(rng.uniform(outer.x, outer.x + outer.width),
+                                rng.uniform(outer.y, outer.y + outer.height));
             if (c.x - r - gap < outer.x || c.y - r - gap < outer.y || c.x + r + gap > outer.x + outer.width ||
                 c.y + r + gap > outer.y + outer.height)
                 continue;
@@ -338,8 +349,8 @@ void DrawBand(cv::Mat& img, const cv::Rect2d& outer, const cv::Rect2d& inner, co
 
 // 255: print that tells this target apart; 128: print every target shares (frames, corner marks,
 // footer), stable but no evidence of which target it is; 0: the area a child colours.
-cv::Mat MaskFor(cv::Size size, const cv::Rect2d& colourable, const std::vector<cv::Rect2d>& frames, int frameWidth,
-                const std::vector<cv::Rect2d>& common) {
+cv::Mat MaskFor(cv::Size size, const cv::Rect2d& colourable, const std::vector<cv::Rect2d>& frames,
+                int frameWidth, const std::vector<cv::Rect2d>& common) {
     cv::Mat mask(size, CV_8U, cv::Scalar(255));
     for (const auto& f : frames) cv::rectangle(mask, cv::Rect(f), cv::Scalar(128), frameWidth);
     for (const auto& c : common) cv::rectangle(mask, cv::Rect(c), cv::Scalar(128), cv::FILLED);
@@ -374,7 +385,8 @@ PrintedTarget Draw(const json& spec, TargetKind kind, int longSide) {
 
     // Drawing area: a square centred in the inner frame.
     const cv::Rect innerPx(static_cast<int>(std::ceil(inner.x)), static_cast<int>(std::ceil(inner.y)),
-                           static_cast<int>(std::floor(inner.width)), static_cast<int>(std::floor(inner.height)));
+                           static_cast<int>(std::floor(inner.width)),
+                           static_cast<int>(std::floor(inner.height)));
     cv::Mat art(innerPx.size(), CV_8UC3, kWhite);
     const double side = std::min(innerPx.width, innerPx.height) * (kind == TargetKind::Page ? 1.0 : 0.92);
     const Area area{{(innerPx.width - side) / 2, (innerPx.height - side) / 2, side, side}};
@@ -426,10 +438,10 @@ PrintedTarget Draw(const json& spec, TargetKind kind, int longSide) {
     for (auto& c : common) c = {c.x - stroke, c.y - stroke, c.width + 2 * stroke, c.height + 2 * stroke};
     common.emplace_back(footRect);
     const double keepOut = unit * 0.02;
-    const cv::Rect2d colourable = kind == TargetKind::Page ? cv::Rect2d(inner.x - keepOut, inner.y - keepOut,
-                                                                        inner.width + 2 * keepOut,
-                                                                        inner.height + 2 * keepOut)
-                                                           : cv::Rect2d();
+    const cv::Rect2d colourable = kind == TargetKind::Page
+                                      ? cv::Rect2d(inner.x - keepOut, inner.y - keepOut,
+                                                   inner.width + 2 * keepOut, inner.height + 2 * keepOut)
+                                      : cv::Rect2d();
     t.stableMask = MaskFor(img.size(), colourable, {outer, inner}, 4 * stroke + 4, common);
     if (kind != TargetKind::Page) {
         t.colored = img.clone();
@@ -457,13 +469,15 @@ Book Book::Load(const std::string& sourcePath, int longSide, const std::vector<s
     Book book;
     try {
         for (const auto& d : doc.at("datasets")) {
-            book.datasets_.push_back({d.at("name").get<std::string>(), d.at("targets").get<std::vector<std::string>>()});
+            book.datasets_.push_back(
+                {d.at("name").get<std::string>(), d.at("targets").get<std::vector<std::string>>()});
         }
         const std::pair<const char*, TargetKind> groups[] = {
             {"pages", TargetKind::Page}, {"cards", TargetKind::Card}, {"markers", TargetKind::Marker}};
         for (const auto& [key, kind] : groups) {
             for (const auto& spec : doc.at(key)) {
-                if (Wanted(only, spec.at("name").get<std::string>())) book.targets_.push_back(Draw(spec, kind, longSide));
+                if (Wanted(only, spec.at("name").get<std::string>()))
+                    book.targets_.push_back(Draw(spec, kind, longSide));
             }
         }
     } catch (const json::exception& e) {
@@ -475,7 +489,9 @@ Book Book::Load(const std::string& sourcePath, int longSide, const std::vector<s
     return book;
 }
 
-std::string Book::DefaultSource() { return std::string(STARORCHARD_SOURCE_DIR) + "/assets/book/book.json"; }
+std::string Book::DefaultSource() {
+    return std::string(STARORCHARD_SOURCE_DIR) + "/assets/book/book.json";
+}
 
 const PrintedTarget* Book::Find(std::string_view name) const {
     for (const auto& t : targets_)

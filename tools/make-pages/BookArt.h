@@ -1,7 +1,6 @@
 #pragma once
 
 #include <opencv2/core.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +28,7 @@ struct DatasetSpec {
 
 // The whole book. Drawing is deterministic: the same source and size give the same pixels.
 class Book {
-public:
+  public:
     // Draws every target of the source (or only those named in `only`) with the longer image side
     // `longSide` pixels. Throws std::runtime_error for a missing or malformed source.
     static Book Load(const std::string& sourcePath, int longSide, const std::vector<std::string>& only = {});
@@ -41,7 +40,7 @@ public:
     // Like Find, but throws when the name is unknown.
     const PrintedTarget& Get(std::string_view name) const;
 
-private:
+  private:
     std::vector<PrintedTarget> targets_;
     std::vector<DatasetSpec> datasets_;
 };

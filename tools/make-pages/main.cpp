@@ -1,11 +1,10 @@
 // Draws the printed book: every page, its coloured test version and its stable-print mask, the quiz
 // cards and the link-game marker, plus a manifest that tools/make-dataset turns into datasets.
-#include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 
 #include "tools/make-pages/BookArt.h"

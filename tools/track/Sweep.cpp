@@ -1,12 +1,11 @@
 // Detection rate of the tracker's detector on synthetic frames over a sweep of tilt, occlusion, blur,
 // contrast and noise, for choosing the feature kind and the tracker's settings by measurement.
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,11 +46,12 @@ std::vector<double> ParseDoubles(const std::string& text) {
 }
 
 int Usage() {
-    std::cerr << "usage: track-sweep [--features orb|akaze|brisk|sift] [--max-features N] [--threshold T]\n"
-                 "                   [--views 640,400,250] [--tilt-views 50] [--trials N] [--width W --height H]\n"
-                 "                   [--print] [--detect-side N] [--only GROUP] [--ratio R] [--targets N]\n"
-                 "                   [--blur-views 2.5,5] [--training N] [--keep N] [--span 0.35,0.75]\n"
-                 "                   [--no-roll] [--no-mask] [--stages] [--explain-misses] [--dump DIR]\n";
+    std::cerr
+        << "usage: track-sweep [--features orb|akaze|brisk|sift] [--max-features N] [--threshold T]\n"
+           "                   [--views 640,400,250] [--tilt-views 50] [--trials N] [--width W --height H]\n"
+           "                   [--print] [--detect-side N] [--only GROUP] [--ratio R] [--targets N]\n"
+           "                   [--blur-views 2.5,5] [--training N] [--keep N] [--span 0.35,0.75]\n"
+           "                   [--no-roll] [--no-mask] [--stages] [--explain-misses] [--dump DIR]\n";
     return 2;
 }
 
@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
         sheets.push_back(&t);
     }
     const double buildMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / refs.size();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        refs.size();
     std::size_t refPoints = 0;
     for (const auto& r : refs) refPoints += r.points.size();
     auto dataset = std::make_shared<const Dataset>(spec.name, build.features, std::move(refs));
@@ -216,8 +217,8 @@ int main(int argc, char** argv) {
     SyntheticCamera synth(camera, 7);
     TargetDetector detector(options);
     detector.SetTargets(candidates);
-    std::printf("%-10s %-46s %9s %9s %9s %9s %8s %8s %8s\n", "group", "condition", "found %", "wrong", "err px",
-                "det ms", "feat ms", "match ms", "check ms");
+    std::printf("%-10s %-46s %9s %9s %9s %9s %8s %8s %8s\n", "group", "condition", "found %", "wrong",
+                "err px", "det ms", "feat ms", "match ms", "check ms");
     int totalWrong = 0;
     for (std::size_t ci = 0; ci < conditions.size(); ++ci) {
         const auto& c = conditions[ci];
@@ -235,21 +236,25 @@ int main(int argc, char** argv) {
             Quad truth{};
             for (int attempt = 0; attempt < 200; ++attempt) {
                 const double span = rng.uniform(spanLo, spanHi) * frameSize.height;
-                const double distance = camera.fy * std::max(sheet.printedSize.width, sheet.printedSize.height) / span;
+                const double distance =
+                    camera.fy * std::max(sheet.printedSize.width, sheet.printedSize.height) / span;
                 const cv::Vec2d offset(rng.uniform(-0.4, 0.4) * distance * frameSize.width / camera.fx / 2,
                                        rng.uniform(-0.4, 0.4) * distance * frameSize.height / camera.fy / 2);
-                target.pose = TargetPose::Facing(distance, c.tilt, rng.uniform(0.0, 360.0), roll ? rng.uniform(-180.0, 180.0) : 0.0,
-                                                 offset);
+                target.pose = TargetPose::Facing(distance, c.tilt, rng.uniform(0.0, 360.0),
+                                                 roll ? rng.uniform(-180.0, 180.0) : 0.0, offset);
                 truth = SyntheticCamera::CornersOf(camera, target);
                 bool inside = true;
                 for (const auto& p : truth)
-                    inside = inside && p.x > 4 && p.y > 4 && p.x < frameSize.width - 5 && p.y < frameSize.height - 5;
+                    inside = inside && p.x > 4 && p.y > 4 && p.x < frameSize.width - 5 &&
+                             p.y < frameSize.height - 5;
                 if (inside) break;
             }
             SyntheticShot shot{{target}, c.look};
             cv::Mat frame = synth.Render(shot, trial + static_cast<int>(ci) * 1000), grey;
             if (!dumpDir.empty()) {
-                cv::imwrite(dumpDir + "/" + c.group + std::to_string(ci) + "_" + std::to_string(trial) + ".png", frame);
+                cv::imwrite(
+                    dumpDir + "/" + c.group + std::to_string(ci) + "_" + std::to_string(trial) + ".png",
+                    frame);
             }
             cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
             const auto start = std::chrono::steady_clock::now();
@@ -289,9 +294,9 @@ int main(int argc, char** argv) {
             }
         }
         totalWrong += wrong;
-        std::printf("%-10s %-46s %8.0f%% %9d %9.2f %9.1f %8.1f %8.1f %8.1f\n", c.group.c_str(), c.label.c_str(),
-                    100.0 * found / trials, wrong, found ? err / found : 0.0, ms / trials, featMs / trials,
-                    matchMs / trials, verifyMs / trials);
+        std::printf("%-10s %-46s %8.0f%% %9d %9.2f %9.1f %8.1f %8.1f %8.1f\n", c.group.c_str(),
+                    c.label.c_str(), 100.0 * found / trials, wrong, found ? err / found : 0.0, ms / trials,
+                    featMs / trials, matchMs / trials, verifyMs / trials);
         if (showStages) {
             std::printf("           votes %.0f; stages:", trueVotes / trials);
             for (int s = 0; s < 8; ++s) std::printf(" %d", stageCount[s]);
@@ -308,13 +313,15 @@ int main(int argc, char** argv) {
             SyntheticCamera clutter(camera, 500 + static_cast<std::uint64_t>(trial));
             SyntheticShot shot;
             if (trial % 2 == 1) {
-                shot.targets.push_back({stranger.print, stranger.printedSize, TargetPose::Facing(2.0, 20, trial * 40.0)});
+                shot.targets.push_back(
+                    {stranger.print, stranger.printedSize, TargetPose::Facing(2.0, 20, trial * 40.0)});
             }
             cv::Mat grey;
             cv::cvtColor(clutter.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
             falseFound += static_cast<int>(detector.Detect(grey, camera, {}, {}, 4).size());
         }
-        std::printf("%-10s %-46s %9s %9d\n", "false", "clutter, or a card not in the dataset", "-", falseFound);
+        std::printf("%-10s %-46s %9s %9d\n", "false", "clutter, or a card not in the dataset", "-",
+                    falseFound);
         totalWrong += falseFound;
     }
     std::printf("\nwrong or false detections in all: %d\n", totalWrong);

@@ -2,10 +2,9 @@
 //   {"frame":0,"targets":[{"name":"...","status":"Tracked","corners":[[x,y],[x,y],[x,y],[x,y]]},...]}
 // Corners are frame pixels (top left, top right, bottom right, bottom left of the sheet), null
 // without a pose.
-#include <nlohmann/json.hpp>
-
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -41,16 +40,26 @@ int main(int argc, char** argv) {
                 if (i + 1 >= argc) throw std::runtime_error("missing value for " + a);
                 return argv[++i];
             };
-            if (a == "--dataset") datasets.push_back(next());
-            else if (a == "--folder") folder = next();
-            else if (a == "--image") image = next();
-            else if (a == "--images") images = next();
-            else if (a == "--video") video = next();
-            else if (a == "--webcam") webcam = std::stoi(next());
-            else if (a == "--fov") fov = std::stod(next());
-            else if (a == "--max-targets") maxTargets = std::stoi(next());
-            else if (a == "--frames") frames = std::stoi(next());
-            else return Usage();
+            if (a == "--dataset")
+                datasets.push_back(next());
+            else if (a == "--folder")
+                folder = next();
+            else if (a == "--image")
+                image = next();
+            else if (a == "--images")
+                images = next();
+            else if (a == "--video")
+                video = next();
+            else if (a == "--webcam")
+                webcam = std::stoi(next());
+            else if (a == "--fov")
+                fov = std::stod(next());
+            else if (a == "--max-targets")
+                maxTargets = std::stoi(next());
+            else if (a == "--frames")
+                frames = std::stoi(next());
+            else
+                return Usage();
         }
     } catch (const std::exception& e) {
         std::cerr << "track: " << e.what() << "\n";
@@ -78,10 +87,14 @@ int main(int argc, char** argv) {
         tracker.Activate(dataset);
     }
     std::unique_ptr<FrameSource> source;
-    if (!image.empty()) source = std::make_unique<ImageFolderFrameSource>(image, fov);
-    else if (!images.empty()) source = std::make_unique<ImageFolderFrameSource>(images, fov);
-    else if (!video.empty()) source = std::make_unique<VideoFrameSource>(video, fov);
-    else source = std::make_unique<WebcamFrameSource>(webcam, cv::Size(1280, 720), fov);
+    if (!image.empty())
+        source = std::make_unique<ImageFolderFrameSource>(image, fov);
+    else if (!images.empty())
+        source = std::make_unique<ImageFolderFrameSource>(images, fov);
+    else if (!video.empty())
+        source = std::make_unique<VideoFrameSource>(video, fov);
+    else
+        source = std::make_unique<WebcamFrameSource>(webcam, cv::Size(1280, 720), fov);
     if (!source->Open()) {
         flushLog();
         return 1;

@@ -27,7 +27,9 @@ std::shared_ptr<const Dataset> BookDataset() {
     return dataset;
 }
 
-CameraIntrinsics TestCamera() { return CameraIntrinsics::FromFieldOfView({400, 300}, 60); }
+CameraIntrinsics TestCamera() {
+    return CameraIntrinsics::FromFieldOfView({400, 300}, 60);
+}
 
 SyntheticTarget Sheet(const std::string& name, const TargetPose& pose, bool coloured) {
     const auto& t = Book().Get(name);

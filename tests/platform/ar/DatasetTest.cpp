@@ -27,11 +27,12 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 }
 
 class DatasetTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
-        dir_ = fs::temp_directory_path() /
-               ("so-ar-dataset-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::temp_directory_path() /
+            ("so-ar-dataset-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         ASSERT_TRUE(artest::BookDataset()->Save(dir_.string()));
     }
@@ -130,7 +131,8 @@ TEST_F(DatasetTest, DamagedFilesFailToLoadWithALogLine) {
         c.damage();
         log.Clear();
         EXPECT_FALSE(Dataset::Load("TestBook", dir_.string()));
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "AR dataset 'TestBook'")) << ::testing::PrintToString(log.Lines());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "AR dataset 'TestBook'"))
+            << ::testing::PrintToString(log.Lines());
         EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Lines());
     }
 }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 
 #include "platform/ar/ImageFolderFrameSource.h"
 #include "platform/ar/SyntheticCamera.h"
@@ -17,15 +16,20 @@ namespace fs = std::filesystem;
 using namespace platform::ar;
 
 // Frames that say which one they are: frame n is filled with grey level 10 n.
-cv::Mat Numbered(int n, cv::Size size = {64, 48}) { return cv::Mat(size, CV_8UC3, cv::Scalar::all(10 * n)); }
-int NumberOf(const cv::Mat& frame) { return static_cast<int>(std::lround(cv::mean(frame)[0] / 10)); }
+cv::Mat Numbered(int n, cv::Size size = {64, 48}) {
+    return cv::Mat(size, CV_8UC3, cv::Scalar::all(10 * n));
+}
+int NumberOf(const cv::Mat& frame) {
+    return static_cast<int>(std::lround(cv::mean(frame)[0] / 10));
+}
 
 class FrameSourceTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
-        dir_ = fs::temp_directory_path() /
-               ("so-ar-frames-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::temp_directory_path() /
+            ("so-ar-frames-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -43,7 +43,8 @@ TEST(TargetGeometryTest, PoseFromCornersRecoversThePose) {
         {{1.0f, 0.6f}, TargetPose::Facing(3.0, 20, 90, 180, {-0.5, 0.4})},
     };
     for (const auto& c : cases) {
-        const Quad q = TargetGeometry::ProjectCorners(TargetGeometry::HomographyFromPose(camera, c.pose, c.size));
+        const Quad q =
+            TargetGeometry::ProjectCorners(TargetGeometry::HomographyFromPose(camera, c.pose, c.size));
         const auto pose = TargetGeometry::PoseFromCorners(q, c.size, camera);
         ASSERT_TRUE(pose);
         EXPECT_LT(cv::norm(pose->translation - c.pose.translation), 1e-3);
@@ -56,8 +57,9 @@ TEST(TargetGeometryTest, ImageAndSheetCoordinatesAgreeOnPixelEdges) {
     // The outer corners of the corner pixels are the sheet's corners.
     EXPECT_EQ(TargetGeometry::Apply(TargetGeometry::ImageToSheet(size), {-0.5f, -0.5f}), cv::Point2f(0, 0));
     EXPECT_EQ(TargetGeometry::Apply(TargetGeometry::ImageToSheet(size), {199.5f, 99.5f}), cv::Point2f(1, 1));
-    const cv::Point2f p = TargetGeometry::Apply(TargetGeometry::SheetToImage(size),
-                                                TargetGeometry::Apply(TargetGeometry::ImageToSheet(size), {37, 81}));
+    const cv::Point2f p =
+        TargetGeometry::Apply(TargetGeometry::SheetToImage(size),
+                              TargetGeometry::Apply(TargetGeometry::ImageToSheet(size), {37, 81}));
     EXPECT_NEAR(p.x, 37, 1e-4);
     EXPECT_NEAR(p.y, 81, 1e-4);
     // Intrinsics follow an image resize: the same ray hits the same place.

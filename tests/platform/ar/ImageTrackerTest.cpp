@@ -38,7 +38,7 @@ double AngleBetween(const TargetPose& a, const TargetPose& b) {
 }
 
 class ImageTrackerTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         Make(TrackerOptions{});
@@ -54,7 +54,9 @@ protected:
     std::vector<StatusChange> Show(const SyntheticShot& shot) {
         return tracker_->ProcessFrame(synth_.Render(shot, frame_++));
     }
-    std::vector<StatusChange> Show(const std::vector<SyntheticTarget>& targets) { return Show(SyntheticShot{targets, {}}); }
+    std::vector<StatusChange> Show(const std::vector<SyntheticTarget>& targets) {
+        return Show(SyntheticShot{targets, {}});
+    }
 
     const TargetResult& Result(const std::string& name) const {
         const TargetResult* r = tracker_->Find(name);
@@ -84,7 +86,9 @@ TEST_F(ImageTrackerTest, NothingIsFoundWithoutOneOfItsTargets) {
         {"clutter, noisy and soft", {}, {6, 1.0, 1, 1, 0, -1}},
         {"another page, printed", {artest::Sheet(kDog, TargetPose::Facing(1.9), false)}, {}},
         {"another page, coloured and turned", {artest::Sheet(kDog, TargetPose::Facing(2.0, 25, 40, 70))}, {}},
-        {"another page, partly hidden", {artest::Sheet(kDog, TargetPose::Facing(1.8, 10, 0, -30))}, {0, 0, 1, 1, 0.3, 1}},
+        {"another page, partly hidden",
+         {artest::Sheet(kDog, TargetPose::Facing(1.8, 10, 0, -30))},
+         {0, 0, 1, 1, 0.3, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +112,8 @@ TEST_F(ImageTrackerTest, CleanFramesGiveCornersWithinTwoPixelsAndTheTruePose) {
         {kCard, TargetPose::Facing(1.4, 25, 100, 30)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.name << " at " << c.pose.translation << " turned " << c.pose.rotation);
+        SCOPED_TRACE(::testing::Message()
+                     << c.name << " at " << c.pose.translation << " turned " << c.pose.rotation);
         Make(TrackerOptions{});
         const SyntheticTarget sheet = artest::Sheet(c.name, c.pose);
         EXPECT_EQ(Plain(Show({sheet})), (std::vector<Change>{{c.name, S::NoPose, S::Detected}}));
@@ -151,8 +156,12 @@ TEST_F(ImageTrackerTest, DetectsPagesSeenAtASlantPartlyHiddenOrPoorlyLit) {
 }
 
 TEST_F(ImageTrackerTest, FollowsTwoTargetsAtOnce) {
-    auto rabbitAt = [](int i) { return artest::Sheet(kRabbit, TargetPose::Facing(2.2, 15, 0, 5 + i, {-0.62, 0.05})); };
-    auto cardAt = [](int i) { return artest::Sheet(kCard, TargetPose::Facing(2.1, 20, 90, -10, {0.62 - 0.005 * i, 0.0})); };
+    auto rabbitAt = [](int i) {
+        return artest::Sheet(kRabbit, TargetPose::Facing(2.2, 15, 0, 5 + i, {-0.62, 0.05}));
+    };
+    auto cardAt = [](int i) {
+        return artest::Sheet(kCard, TargetPose::Facing(2.1, 20, 90, -10, {0.62 - 0.005 * i, 0.0}));
+    };
     Show({rabbitAt(0), cardAt(0)});
     EXPECT_EQ(Result(kRabbit).status, S::Detected);
     EXPECT_EQ(Result(kCard).status, S::Detected);
@@ -166,8 +175,9 @@ TEST_F(ImageTrackerTest, FollowsTwoTargetsAtOnce) {
 
 TEST_F(ImageTrackerTest, ReportsAStatusOnlyWhenItChanges) {
     std::vector<Change> streamed;
-    platform::rx::ScopedDisposable sub =
-        tracker_->OnStatusChanged().Subscribe([&](const StatusChange& c) { streamed.push_back({c.name, c.from, c.to}); });
+    platform::rx::ScopedDisposable sub = tracker_->OnStatusChanged().Subscribe([&](const StatusChange& c) {
+        streamed.push_back({c.name, c.from, c.to});
+    });
     const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 20, 45, 10));
     const int hold = tracker_->Options().holdFrames;
     std::vector<std::vector<Change>> perFrame;
@@ -178,7 +188,8 @@ TEST_F(ImageTrackerTest, ReportsAStatusOnlyWhenItChanges) {
     expected[0] = {{kCat, S::NoPose, S::Detected}};
     expected[1] = {{kCat, S::Detected, S::Tracked}};
     expected[20] = {{kCat, S::Tracked, S::ExtendedTracked}};  // the page has gone: its pose is held...
-    expected[20 + static_cast<std::size_t>(hold)] = {{kCat, S::ExtendedTracked, S::NoPose}};  // ...then dropped
+    expected[20 + static_cast<std::size_t>(hold)] = {
+        {kCat, S::ExtendedTracked, S::NoPose}};  // ...then dropped
     EXPECT_EQ(perFrame, expected);
     std::vector<Change> all;
     for (const auto& f : expected) all.insert(all.end(), f.begin(), f.end());
@@ -215,8 +226,8 @@ TEST_F(ImageTrackerTest, FollowsAMovingPageWithoutDetectingOnEveryFrame) {
     constexpr int kFrames = 45;
     for (int i = 0; i < kFrames; ++i) {
         const double t = i / static_cast<double>(kFrames);
-        const SyntheticTarget sheet =
-            artest::Sheet(kCat, TargetPose::Facing(1.8 + 0.4 * t, 10 + 25 * t, 40, -30 + 50 * t, {0.25 * t - 0.1, 0.05}));
+        const SyntheticTarget sheet = artest::Sheet(
+            kCat, TargetPose::Facing(1.8 + 0.4 * t, 10 + 25 * t, 40, -30 + 50 * t, {0.25 * t - 0.1, 0.05}));
         Show({sheet});
         detections += tracker_->LastFrame().detected;
         ASSERT_TRUE(IsFound(Result(kCat).status)) << "frame " << i;
@@ -260,7 +271,8 @@ TEST_F(ImageTrackerTest, DatasetsComeAndGo) {
     const SyntheticTarget sheet = artest::Sheet(kRabbit, TargetPose::Facing(1.9));
     EXPECT_FALSE(tracker_->Activate(artest::BookDataset()));  // already active
     Show({sheet});
-    EXPECT_EQ(Plain(tracker_->Deactivate("TestBook")), (std::vector<Change>{{kRabbit, S::Detected, S::NoPose}}));
+    EXPECT_EQ(Plain(tracker_->Deactivate("TestBook")),
+              (std::vector<Change>{{kRabbit, S::Detected, S::NoPose}}));
     EXPECT_TRUE(tracker_->Targets().empty());
     EXPECT_TRUE(Show({sheet}).empty());
     EXPECT_TRUE(tracker_->Activate(artest::BookDataset()));
@@ -270,8 +282,9 @@ TEST_F(ImageTrackerTest, DatasetsComeAndGo) {
 
 TEST_F(ImageTrackerTest, FollowsNoMoreTargetsThanAllowed) {
     tracker_->SetMaxSimultaneousTargets(1);
-    const std::vector<SyntheticTarget> both{artest::Sheet(kRabbit, TargetPose::Facing(2.2, 10, 0, 0, {-0.62, 0})),
-                                            artest::Sheet(kCat, TargetPose::Facing(2.2, 10, 0, 0, {0.62, 0}))};
+    const std::vector<SyntheticTarget> both{
+        artest::Sheet(kRabbit, TargetPose::Facing(2.2, 10, 0, 0, {-0.62, 0})),
+        artest::Sheet(kCat, TargetPose::Facing(2.2, 10, 0, 0, {0.62, 0}))};
     for (int i = 0; i < 20; ++i) Show(both);
     int found = 0;
     for (const auto& r : tracker_->Targets()) found += IsFound(r.status);

@@ -21,7 +21,9 @@ cv::Mat QuarteredSheet(cv::Size size) {
     return img;
 }
 
-cv::Mat Plain(cv::Size size, int level) { return cv::Mat(size, CV_8UC3, cv::Scalar::all(level)); }
+cv::Mat Plain(cv::Size size, int level) {
+    return cv::Mat(size, CV_8UC3, cv::Scalar::all(level));
+}
 
 TEST(SyntheticCameraTest, SheetLandsWhereItsPoseSays) {
     const auto camera = CameraIntrinsics::FromFieldOfView({320, 240}, 60);
@@ -55,7 +57,8 @@ TEST(SyntheticCameraTest, SheetLandsWhereItsPoseSays) {
 
 TEST(SyntheticCameraTest, FramesRepeatForTheSameSeedAndDifferOtherwise) {
     const auto camera = CameraIntrinsics::FromFieldOfView({160, 120}, 60);
-    const SyntheticShot shot{{{QuarteredSheet({64, 64}), {1, 1}, TargetPose::Facing(2)}}, {2.0, 0.8, 1, 1, 0, -1}};
+    const SyntheticShot shot{{{QuarteredSheet({64, 64}), {1, 1}, TargetPose::Facing(2)}},
+                             {2.0, 0.8, 1, 1, 0, -1}};
     SyntheticCamera a(camera, 5), b(camera, 5), c(camera, 6);
     EXPECT_EQ(cv::norm(a.Render(shot, 7), b.Render(shot, 7), cv::NORM_INF), 0);
     EXPECT_GT(cv::norm(a.Render(shot, 7), a.Render(shot, 8), cv::NORM_L1), 0);  // fresh noise every frame
@@ -68,7 +71,8 @@ TEST(SyntheticCameraTest, OcclusionHidesTheGivenShareOfTheSheetFromTheGivenSide)
     synth.SetBackground(Plain(camera.size, 0));
     // Seen straight on, so that shares of the picture are shares of the sheet.
     const SyntheticTarget sheet{Plain({200, 200}, 255), {1, 1}, TargetPose::Facing(2.0, 0, 0, 15)};
-    const cv::Matx33d toSheet = TargetGeometry::HomographyFromPose(camera, sheet.pose, sheet.printedSize).inv();
+    const cv::Matx33d toSheet =
+        TargetGeometry::HomographyFromPose(camera, sheet.pose, sheet.printedSize).inv();
     for (int side = 0; side < 4; ++side) {
         for (double share : {0.1, 0.3, 0.5}) {
             SyntheticShot shot{{sheet}, {}};
@@ -79,7 +83,8 @@ TEST(SyntheticCameraTest, OcclusionHidesTheGivenShareOfTheSheetFromTheGivenSide)
             int sheetPixels = 0, hidden = 0, hiddenOnSide = 0;
             for (int y = 0; y < frame.rows; ++y) {
                 for (int x = 0; x < frame.cols; ++x) {
-                    const cv::Point2f s = TargetGeometry::Apply(toSheet, cv::Point2f(static_cast<float>(x), static_cast<float>(y)));
+                    const cv::Point2f s = TargetGeometry::Apply(
+                        toSheet, cv::Point2f(static_cast<float>(x), static_cast<float>(y)));
                     if (s.x < 0.02f || s.y < 0.02f || s.x > 0.98f || s.y > 0.98f) continue;
                     ++sheetPixels;
                     const cv::Vec3b px = frame.at<cv::Vec3b>(y, x);

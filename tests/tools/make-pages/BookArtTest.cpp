@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <opencv2/core.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <opencv2/core.hpp>
 #include <set>
 
 #include "tools/make-pages/BookArt.h"
@@ -19,7 +18,9 @@ const Book& Small() {
     return book;
 }
 
-bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool Contains(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+}
 
 TEST(BookArtTest, TargetNamesCarryTheirRole) {
     const Book& book = Small();
@@ -53,7 +54,8 @@ TEST(BookArtTest, TargetNamesCarryTheirRole) {
                 break;
         }
         // The picture has the printed proportions.
-        EXPECT_NEAR(static_cast<double>(t.print.cols) / t.print.rows, t.printedSize.width / t.printedSize.height, 0.01);
+        EXPECT_NEAR(static_cast<double>(t.print.cols) / t.print.rows,
+                    t.printedSize.width / t.printedSize.height, 0.01);
     }
     EXPECT_EQ(pages, 13);
     EXPECT_GE(cards, 4);
