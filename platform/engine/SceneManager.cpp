@@ -149,8 +149,11 @@ void ProcessRequests() {
         }
         if (request->steps < frames) {
             ++request->steps;
-            request->operation->SetProgress(kHeldProgress * static_cast<float>(request->steps) /
-                                            static_cast<float>(frames));
+            // The last step is exactly the held value, so callers may compare with 0.9 directly.
+            request->operation->SetProgress(request->steps == frames
+                                                 ? kHeldProgress
+                                                 : kHeldProgress * static_cast<float>(request->steps) /
+                                                       static_cast<float>(frames));
         }
         const bool ready = request->steps >= frames && request->operation->AllowSceneActivation();
         if (ready && !earlierLoadWaiting) {
