@@ -54,16 +54,6 @@ std::string FullText(const std::exception_ptr& error) {
     }
 }
 
-std::string Message(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // A member of an answer's data read as text: a string without its quotes, anything else as JSON.
 std::string MemberText(const nlohmann::json& data, const char* name) {
     if (!data.is_object())
@@ -269,7 +259,7 @@ Task<void> CloudModel::Upload() {
     if (error) {
         Log::Error(FullText(error));
         source.Cancel();  // aborts every send still running
-        streams_->uploadFailure.OnNext(Message(error));
+        streams_->uploadFailure.OnNext(platform::engine::DescribeException(error));
         co_return;
     }
     Log::Info("url: " + url);
