@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,27 @@ TEST_F(StartUpTest, RestartDuringALockPeriodLandsInLockedWithTheRestOfIt) {
     EXPECT_GE(left, 19 * 60 + 40) << LockedTime();
     EXPECT_FALSE(IsLoaded("Home"));
     EXPECT_TRUE(std::filesystem::exists(DataDir() / platform::engine::Preferences::kFileName));
+}
+
+TEST_F(StartUpTest, ACorruptPreferencesFileStartsWithTheDefaultsAndSaysSo) {
+    ASSERT_TRUE(RunUntil([] { return IsLoaded("Start"); }));
+    Resolve<UserModel>().SetUseMinutes(5);
+    Quit();
+
+    const auto file = DataDir() / platform::engine::Preferences::kFileName;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"UseMinutesKey\": 5, \"Book";
+    Launch();
+    ASSERT_TRUE(RunUntil([] { return IsLoaded("Start"); }));
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "not a readable preferences file"));
+    auto& user = Resolve<UserModel>();
+    EXPECT_EQ(user.UseMinutes(), 30);
+    EXPECT_FALSE(user.ActiveLock());
+    EXPECT_EQ(user.DefaultLanguage(), "zh-TW");
+    // The damaged file is kept aside for a look, not overwritten.
+    EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
+
+    DismissArHint();
+    EXPECT_TRUE(RunUntil([] { return IsLoaded("Home"); }));
 }
 
 }  // namespace
