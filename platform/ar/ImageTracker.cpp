@@ -256,7 +256,7 @@ void ImageTracker::Realign(const cv::Mat& grey) {
         if (!a ||
             !QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(a->homography), grey.size(), options_)) {
             // Keep following; try again a little later.
-            s.sinceAlign = options_.realignEvery / 2;
+            s.sinceAlign = thin ? 0 : options_.realignEvery / 2;
             continue;
         }
         Settle(s, a->homography, std::move(a->framePoints), std::move(a->sheetPoints));

@@ -42,7 +42,10 @@ void TargetDetector::SetTargets(std::vector<const TargetModel*> targets) {
         auto g = std::find_if(groups_.begin(), groups_.end(),
                               [&](const Group& x) { return x.settings == settings; });
         if (g == groups_.end()) {
-            groups_.push_back({settings, std::make_unique<FeatureExtractor>(settings), {}, {}, {}});
+            // A frame holds more than the sheet, so it gets a larger budget than a reference view.
+            FeatureSettings frame = settings;
+            if (options_.frameFeatures > 0) frame.maxFeatures = options_.frameFeatures;
+            groups_.push_back({settings, std::make_unique<FeatureExtractor>(frame), {}, {}, {}});
             g = groups_.end() - 1;
         }
         g->targets.push_back(i);

@@ -6,10 +6,12 @@ namespace platform::ar {
 // synthetic sweeps of tilt, occlusion, blur and contrast (tools/track: track-sweep).
 struct TrackerOptions {
     // Detection
-    int detectionLongSide =
-        1280;  // frames are resized to this longer side (enlarged at most twice) to detect
-    int detectEverySearching = 1;  // frames between detections while some target is not found
+    // Frames are resized to this longer side (enlarged at most twice) for detection: the corner
+    // detector needs a page's fine print to span a few pixels.
+    int detectionLongSide = 1920;
+    int detectEverySearching = 1;  // frames between detections while none is followed or one is held
     int detectEveryTracking = 30;  // frames between detections while targets are being followed
+    int frameFeatures = 1000;      // features taken from a frame (0: as many as per reference view)
     int maxSimultaneous = 4;       // targets followed at once
     float ratio = 0.8f;            // nearest / second-nearest descriptor distance
     int minMatches = 10;

@@ -1,8 +1,7 @@
 #include "platform/ar/VideoFrameSource.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <filesystem>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/engine/Log.h"
 

@@ -47,11 +47,13 @@ std::vector<double> ParseDoubles(const std::string& text) {
 
 int Usage() {
     std::cerr
-        << "usage: track-sweep [--features orb|akaze|brisk|sift] [--max-features N] [--threshold T]\n"
-           "                   [--views 640,400,250] [--tilt-views 50] [--trials N] [--width W --height H]\n"
-           "                   [--print] [--detect-side N] [--only GROUP] [--ratio R] [--targets N]\n"
-           "                   [--blur-views 2.5,5] [--training N] [--keep N] [--span 0.35,0.75]\n"
-           "                   [--no-roll] [--no-mask] [--stages] [--explain-misses] [--dump DIR]\n";
+        << "usage: track-sweep [options]   (defaults: the production dataset and tracker settings)\n"
+           "  frames:    --width W --height H --trials N --span 0.35,0.75 --no-roll --print --only GROUP\n"
+           "  features:  --features orb|akaze|brisk|sift --max-features N --threshold T --frame-features N\n"
+           "  dataset:   --views 640,320 --tilt-views 50 --tilt-directions N --blur-views 2.5,5 --no-mask\n"
+           "             --training N --keep N --training-sides 300,900 --training-blur SIGMA --targets N\n"
+           "  detection: --detect-side N --ratio R\n"
+           "  output:    --stages --explain-misses --dump DIR\n";
     return 2;
 }
 
@@ -98,6 +100,10 @@ int main(int argc, char** argv) {
                 build.keepPerTarget = std::stoi(next());
             } else if (a == "--blur-views") {
                 build.blurSigmas = ParseDoubles(next());
+            } else if (a == "--training-sides") {
+                const auto v = ParseInts(next());
+                build.trainingMinSide = v.at(0);
+                build.trainingMaxSide = v.at(1);
             } else if (a == "--training-blur") {
                 build.trainingMaxBlur = std::stod(next());
             } else if (a == "--trials") {
@@ -110,6 +116,8 @@ int main(int argc, char** argv) {
                 printed = true;
             } else if (a == "--detect-side") {
                 options.detectionLongSide = std::stoi(next());
+            } else if (a == "--frame-features") {
+                options.frameFeatures = std::stoi(next());
             } else if (a == "--ratio") {
                 options.ratio = std::stof(next());
             } else if (a == "--targets") {
