@@ -1,19 +1,7 @@
 #pragma once
 
-#include "app/helpers/Animation2DBase.h"
-#include "platform/engine/Object.h"
-#include "platform/ui/Image.h"
+#include "app/helpers/ImageAnimationBase.h"
 
-// A frame-by-frame animation on the UI image of its object (the twin of AnimationImage that
-// the scenes place on their own UI).
-class AnimationUi : public Animation2DBase {
-  public:
-    platform::engine::Handle<platform::ui::Image> image;
-
-  protected:
-    void TakeTarget() override { image = GetComponent<platform::ui::Image>(); }
-    bool HasTarget() const override { return static_cast<bool>(image); }
-    void ShowOnTarget(const std::shared_ptr<platform::engine::Sprite>& sprite) override {
-        image->SetSprite(sprite);
-    }
-};
+// The twin of AnimationImage that the scenes place on their own UI; a type of its own so that
+// a lookup of one never finds the other.
+class AnimationUi : public ImageAnimationBase {};
