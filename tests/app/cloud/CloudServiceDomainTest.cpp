@@ -45,7 +45,7 @@ TEST_F(CloudServiceDomainTest, TheSettingsAssetHoldsBothRowsInOrder) {
 
 TEST_F(CloudServiceDomainTest, ABrokenSettingsFileIsRefusedAndTheTableKept) {
     const auto before = CloudService::Domains().size();
-    const auto file = std::filesystem::temp_directory_path() / "cloud-settings-broken.json";
+    const auto file = DataDir() / "cloud-settings-broken.json";
     for (const char* text : {"{", "{\"Domains\": {}}", "{\"Domains\": [{\"Language\": \"zh-CN\"}]}"}) {
         std::ofstream(file) << text;
         EXPECT_ANY_THROW(CloudService::LoadDomains(file)) << text;

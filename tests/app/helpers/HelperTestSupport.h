@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -19,15 +18,11 @@ class DataFolderTest : public testsupport::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "helpers-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        data_ = pattern;
-        platform::engine::Application::SetPersistentDataPath(data_.string());
+        data_ = DataDir();
     }
     void TearDown() override {
         platform::async::ThreadPool::Get().WaitIdle();
         FrameTest::TearDown();
-        std::filesystem::remove_all(data_);
     }
     // Lets the workers finish, then runs the frame that delivers their results.
     void Finish() {

@@ -30,15 +30,8 @@ class DatasetTest : public testsupport::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
-        dir_ =
-            fs::temp_directory_path() /
-            ("so-ar-dataset-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
+        dir_ = DataDir();
         ASSERT_TRUE(artest::BookDataset()->Save(dir_.string()));
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        FrameTest::TearDown();
     }
     fs::path Xml() const { return dir_ / "TestBook.xml"; }
     fs::path Dat() const { return dir_ / "TestBook.dat"; }

@@ -27,15 +27,7 @@ class FrameSourceTest : public testsupport::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
-        dir_ =
-            fs::temp_directory_path() /
-            ("so-ar-frames-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        FrameTest::TearDown();
+        dir_ = DataDir();
     }
     fs::path dir_;
 };

@@ -25,14 +25,11 @@ class FileLoadTest : public testsupport::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "fileload-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = DataDir();
     }
     void TearDown() override {
         ThreadPool::Get().WaitIdle();
         FrameTest::TearDown();
-        fs::remove_all(dir_);
     }
 
     fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {

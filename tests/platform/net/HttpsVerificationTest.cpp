@@ -45,8 +45,7 @@ class HttpsVerificationTest : public testsupport::FrameTest {};
 
 // Verification stays on: a server whose certificate no trusted authority signed is refused.
 TEST_F(HttpsVerificationTest, AnUntrustedCertificateIsATransportError) {
-    const fs::path dir = fs::temp_directory_path() / ("net-tls-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = DataDir();
     ASSERT_TRUE(WriteSelfSigned(dir / "cert.pem", dir / "key.pem"));
     {
         httplib::SSLServer server((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
@@ -75,7 +74,6 @@ TEST_F(HttpsVerificationTest, AnUntrustedCertificateIsATransportError) {
         server.stop();
         thread.join();
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <set>
 
+#include "tests/support/FrameDriver.h"
 #include "tools/make-pages/BookArt.h"
 
 namespace {
@@ -135,7 +136,8 @@ TEST(BookArtTest, CornerMarksTellEveryTurnAndMirrorApart) {
 TEST(BookArtTest, BadSourcesAreReported) {
     EXPECT_THROW(Book::Load("/nonexistent/book.json", 256), std::runtime_error);
     EXPECT_THROW(Book::Load(Book::DefaultSource(), 256, {"page99-none-color"}), std::runtime_error);
-    const auto path = std::filesystem::temp_directory_path() / "so-bad-book.json";
+    const testsupport::TempDir dir;
+    const auto path = dir.Path() / "so-bad-book.json";
     std::ofstream(path) << R"({"datasets": [], "pages": [{"name": "p-x-color", "title": "X", "seed": 1,
                               "shapes": [["zigzag", 0.5, 0.5]]}], "cards": [], "markers": []})";
     try {
@@ -144,7 +146,6 @@ TEST(BookArtTest, BadSourcesAreReported) {
     } catch (const std::runtime_error& e) {
         EXPECT_TRUE(Contains(e.what(), "zigzag")) << e.what();
     }
-    std::filesystem::remove(path);
 }
 
 }  // namespace
