@@ -38,10 +38,22 @@ png_uint_32 PngFormat(TextureFormat format) {
 // ---- JPEG through libjpeg. Its errors longjmp out of the library, so the functions that call
 // setjmp keep only trivially destructible locals; C++ allocations happen outside them.
 
+void OnJpegError(j_common_ptr info);
+void OnJpegMessage(j_common_ptr, int) {}  // warnings of damaged but readable files stay quiet
+
+// libjpeg reports errors by calling error_exit; ours jumps back to the caller's setjmp with the text.
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+
+    jpeg_error_mgr* Install() {
+        jpeg_std_error(&manager);
+        manager.error_exit = OnJpegError;
+        manager.emit_message = OnJpegMessage;
+        message[0] = '\0';
+        return &manager;
+    }
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -49,8 +61,6 @@ void OnJpegError(j_common_ptr info) {
     (*info->err->format_message)(info, error->message);
     std::longjmp(error->jump, 1);
 }
-
-void OnJpegMessage(j_common_ptr, int) {}  // warnings of damaged but readable files stay quiet
 
 struct JpegOutput {
     std::vector<std::uint8_t>* pixels;  // bottom row first, RGB
@@ -77,10 +87,7 @@ bool AllocateJpegOutput(JpegOutput* out, unsigned width, unsigned height) noexce
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegOutput* out, char* message) {
     jpeg_decompress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    error.manager.emit_message = OnJpegMessage;
-    error.message[0] = '\0';
+    info.err = error.Install();
     if (setjmp(error.jump)) {
         std::strncpy(message, error.message, JMSG_LENGTH_MAX);
         jpeg_destroy_decompress(&info);
@@ -111,10 +118,7 @@ bool EncodeJpeg(const std::uint8_t* rgb, int width, int height, int quality, uns
                 unsigned long* resultSize, char* message) {
     jpeg_compress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    error.manager.emit_message = OnJpegMessage;
-    error.message[0] = '\0';
+    info.err = error.Install();
     *result = nullptr;
     *resultSize = 0;
     if (setjmp(error.jump)) {
