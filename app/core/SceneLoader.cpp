@@ -13,8 +13,7 @@ using platform::engine::LoadSceneMode;
 using platform::engine::SceneManager;
 
 bool SceneLoader::ReachedActivation(const platform::engine::AsyncOperation& operation) {
-    // The engine's progress is a float fraction of 0.9 that may land a hair below it.
-    return operation.IsDone() || operation.Progress() >= kActivationProgress - 1e-4f;
+    return operation.IsDone() || operation.Progress() >= kActivationProgress;
 }
 
 void SceneLoader::LoadScene(const std::string& sceneToLoad) {

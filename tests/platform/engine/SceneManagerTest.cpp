@@ -107,6 +107,19 @@ TEST_F(SceneManagerTest, SurvivingObjectOutlivesSingleLoadsAndIsStillFound) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "keeper:OnDisable"), 0);
 }
 
+TEST_F(SceneManagerTest, HeldLoadsReachExactlyNinetyPercentWhateverTheirLength) {
+    for (int frames : {1, 2, 3, 5, 7, 10}) {
+        SceneManager::SetLoadingFrames(frames);
+        const std::shared_ptr<AsyncOperation> load = SceneManager::LoadSceneAsync("Show");
+        load->SetAllowSceneActivation(false);
+        Frames(frames + 1);
+        EXPECT_EQ(load->Progress(), 0.9f) << frames << " loading frames";
+        load->SetAllowSceneActivation(true);
+        Frames(2);
+        EXPECT_TRUE(load->IsDone()) << frames << " loading frames";
+    }
+}
+
 TEST_F(SceneManagerTest, AsyncLoadStopsAtNinetyPercentWhileHeldThenActivates) {
     SceneManager::LoadScene("Loading");
     Frames(1);
@@ -127,7 +140,8 @@ TEST_F(SceneManagerTest, AsyncLoadStopsAtNinetyPercentWhileHeldThenActivates) {
     EXPECT_EQ(progress.size(), 6u);
     EXPECT_NEAR(progress[0], 0.3f, 1e-6f);
     EXPECT_NEAR(progress[1], 0.6f, 1e-6f);
-    for (std::size_t i = 2; i < progress.size(); ++i) EXPECT_FLOAT_EQ(progress[i], 0.9f);
+    // Exactly 0.9, not a float product near it: loaders wait for progress >= 0.9.
+    for (std::size_t i = 2; i < progress.size(); ++i) EXPECT_EQ(progress[i], 0.9f);
     EXPECT_FALSE(load->IsDone());
     EXPECT_EQ(SceneManager::GetSceneByName("Show"), nullptr);
     EXPECT_EQ(SceneManager::GetActiveScene()->Name(), "Loading");
