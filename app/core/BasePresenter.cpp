@@ -3,6 +3,7 @@
 namespace zorp::Core {
 
 void BasePresenter::Dispose() {
+    _lifetime.End();
     Disposables.Dispose();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/di/IDisposable.h"
 #include "platform/di/IInitializable.h"
 #include "platform/di/SignalBus.h"
+#include "platform/engine/Lifetime.h"
 #include "platform/rx/Disposable.h"
 
 namespace zorp::Core {
@@ -23,8 +24,19 @@ class BasePresenter : public platform::di::IInitializable, public platform::di::
     void Dispose() final;
 
   protected:
+    // Wraps a callback from something that may outlive this presenter (a popup, a delayed call,
+    // the app-lifetime processor): it does nothing once the presenter is disposed.
+    template <class F>
+    auto Guard(F fn) const {
+        return _lifetime.Guard(std::move(fn));
+    }
+    platform::engine::AliveToken AliveToken() const { return _lifetime.Token(); }
+
     platform::rx::CompositeDisposable Disposables;
     platform::di::SignalBus& Signal;
+
+  private:
+    platform::engine::Lifetime _lifetime;
 };
 
 }  // namespace zorp::Core

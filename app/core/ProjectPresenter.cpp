@@ -73,7 +73,6 @@ ProjectPresenter::ProjectPresenter(platform::di::SignalBus& signal, Model::Proje
     static const platform::engine::HookId forget =
         platform::engine::FrameLoop::Get().OnReset([] { NextSceneName.clear(); });
     (void)forget;
-    Disposables.Add(Disposable([alive = _alive] { *alive = false; }));
 }
 
 void ProjectPresenter::Initialize() {
@@ -145,14 +144,10 @@ void ProjectPresenter::OnApplicationFocus(bool hasFocus) {
 
 void ProjectPresenter::OnBackKey() {
     if (_quitPopup || _transitionPopup) return;
-    _quitPopup = PopupHelper::ShowQuitPopup(
-        [this, alive = _alive] {
-            if (*alive) Quit();
-        },
-        [this, alive = _alive] {
-            if (!*alive) return;
-            if (platform::ui::UIPopup* popup = _quitPopup.Get()) popup->Hide();
-        });
+    _quitPopup = PopupHelper::ShowQuitPopup(Guard([this] { Quit(); }), Guard([this] {
+                                                if (platform::ui::UIPopup* popup = _quitPopup.Get())
+                                                    popup->Hide();
+                                            }));
 }
 
 void ProjectPresenter::OnChangeScene(const std::string& sceneName) {
@@ -160,14 +155,12 @@ void ProjectPresenter::OnChangeScene(const std::string& sceneName) {
     // A change under way loads whatever name is latest when the loading scene starts.
     if (_transitionPopup) return;
     _transitionPopup =
-        PopupHelper::ShowTransitionPopup({},
-                                         [this, alive = _alive] {
-                                             if (!*alive) return;
+        PopupHelper::ShowTransitionPopup({}, Guard([this] {
                                              if (platform::ui::UIPopup* popup = _transitionPopup.Get()) {
                                                  popup->Hide();
                                              }
                                              platform::engine::SceneManager::LoadScene(kLoadingScene);
-                                         },
+                                         }),
                                          {}, {});
 }
 

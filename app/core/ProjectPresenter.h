@@ -73,8 +73,6 @@ class ProjectPresenter : public Core::BasePresenter {
     platform::engine::Handle<platform::ui::UIPopup> _transitionPopup;
     platform::engine::Handle<platform::engine::GameObject> _debugConsole;
     platform::engine::Rect _debugCorner;
-    // Cleared on Dispose: popup callbacks outlive nothing they should not.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace zorp::Project

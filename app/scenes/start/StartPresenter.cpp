@@ -20,10 +20,7 @@ void StartPresenter::Initialize() {
         label->SetText("Version " + platform::engine::Application::Version());
     }
     // The popup lives in a layer of its own: its button must not reach a presenter already disposed.
-    auto alive = std::make_shared<bool>(true);
-    Disposables.Add(platform::rx::Disposable([alive] { *alive = false; }));
-    Project::Helper::PopupHelper::ShowArHintPopup([this, alive] {
-        if (!*alive) return;
+    Project::Helper::PopupHelper::ShowArHintPopup(Guard([this] {
         // The wait is one of this presenter's subscriptions, so it ends with the scene.
         platform::rx::Timer(kArStartDelaySeconds)
             .Subscribe([this] {
@@ -31,7 +28,7 @@ void StartPresenter::Initialize() {
                 CheckLock();
             })
             .AddTo(Disposables);
-    });
+    }));
 }
 
 void StartPresenter::CheckLock() {
