@@ -216,4 +216,15 @@ std::optional<std::string> SecureStore::Open(std::string_view sealed) {
     return secret;
 }
 
+bool SecureStore::Matches(std::string_view a, std::string_view b) {
+    S();  // libsodium ready
+    std::array<unsigned char, crypto_generichash_BYTES> ha{};
+    std::array<unsigned char, crypto_generichash_BYTES> hb{};
+    crypto_generichash(ha.data(), ha.size(), reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+                       nullptr, 0);
+    crypto_generichash(hb.data(), hb.size(), reinterpret_cast<const unsigned char*>(b.data()), b.size(),
+                       nullptr, 0);
+    return sodium_memcmp(ha.data(), hb.data(), ha.size()) == 0;
+}
+
 }  // namespace platform::services

@@ -20,6 +20,10 @@ class SecureStore {
     // installation's, damaged, or not sealed at all).
     static std::optional<std::string> Open(std::string_view sealed);
 
+    // Whether two secrets are equal, in a time that depends on neither's content (both are hashed
+    // first, so their lengths do not show either).
+    static bool Matches(std::string_view a, std::string_view b);
+
     // The key file in the app's data folder as it is now.
     static std::string KeyPath();
     // Drops the key held in memory; the next use reads the key file again. A change of the data

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/make-pages/BookArt.h"
+#include "tools/make-pages/HomeArt.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         const fs::path manifestPath = dir / "book-targets.json";
         std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
         fs::rename(manifestPath.string() + ".tmp", manifestPath);
+        homeart::Draw(homeart::DefaultSource(), dir.parent_path() / "home");
         std::cout << "make-pages: " << book.Targets().size() << " targets written to " << out << "\n";
     } catch (const std::exception& e) {
         std::cerr << "make-pages: " << e.what() << "\n";

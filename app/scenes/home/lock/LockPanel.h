@@ -1,0 +1,3 @@
+#pragma once
+
+#include "app/scenes/home/lock/LockPanels.h"
