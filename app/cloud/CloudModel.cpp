@@ -163,6 +163,23 @@ CloudModel::CloudService::Progress CloudModel::Receiver() {
     };
 }
 
+// Only a refusal by the server (an HTTP 4xx, or an app-API error answer) is BadCredentials. A
+// request that got no HTTP status never reached the server's judgement: Unconnected. A server
+// error or an answer that cannot be read says nothing about the account: Unknown.
+CloudModel::LoginMessage CloudModel::FailureOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CloudService::RequestError& request) {
+        if (request.Status() >= 400 && request.Status() < 500) return LoginMessage::BadCredentials;
+        if (request.Status() >= 500) return LoginMessage::Unknown;
+        return LoginMessage::Unconnected;
+    } catch (const CloudService::EnvelopeError&) {
+        return LoginMessage::BadCredentials;
+    } catch (...) {
+        return LoginMessage::Unknown;
+    }
+}
+
 Task<void> CloudModel::Login() {
     const std::weak_ptr<char> life = life_;
     streams_->login.OnNext(Unit{});
@@ -195,7 +212,7 @@ Task<void> CloudModel::Login() {
         streams_->loginFailure.OnNext(LoginMessage::Timeout);
     } else if (error) {
         Log::Error(FullText(error));
-        streams_->loginFailure.OnNext(LoginMessage::BadCredentials);
+        streams_->loginFailure.OnNext(FailureOf(error));
     } else {
         streams_->loginSuccess.OnNext(user);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,9 +60,13 @@ class CloudModel {
     platform::rx::Observable<Count> OnCount() const;
 
     // Token, automatic login and user record with the stored account and password. Ends in
-    // OnLoginSuccess, or OnLoginFailure with Timeout (a request over its limit) or BadCredentials
-    // (every other failure, logged). Changes no stored setting.
+    // OnLoginSuccess, or OnLoginFailure (logged) with Timeout (a request over its limit),
+    // Unconnected (a request that got no HTTP status), BadCredentials (a refusal by the server:
+    // HTTP 4xx or an app-API error answer) or Unknown (a server error, an unreadable answer, no
+    // domain). Changes no stored setting.
     platform::async::Task<void> Login();
+    // The failure a login's error reports.
+    static LoginMessage FailureOf(const std::exception_ptr& error);
     // Clears the stored user settings, then fires OnLogout. Sends nothing.
     void Logout();
     // Sends every stored page picture and recording to a new cloud folder, all at once, and

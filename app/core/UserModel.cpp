@@ -140,15 +140,9 @@ void UserModel::SetBookName(const std::string& value) {
 }
 
 void UserModel::Clear() {
+    // The parental lock stays as it is: logging out must not be a child's way to switch it off.
     SetUserAccount("");
     SetUserPassword("");
-    SetLockPassword("");
-    SetActiveLock(false);
-    SetIsLocked(false);
-    SetUseMinutes(lockModel_.GetSettings().defaultUseMinutes);
-    SetLockMinutes(lockModel_.GetSettings().defaultLockMinutes);
-    SetUnlockTime(DateTime::MinValue());
-    SetLockedTime(DateTime::MaxValue());
     SetBookName(projectModel_.DefaultBookName());
     Log::Info(ToString());
 }

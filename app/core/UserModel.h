@@ -63,9 +63,10 @@ class UserModel {
     bool HasLogin() const { return !UserAccount().empty() && !UserPassword().empty(); }
     bool HasLock() const { return !LockPassword().empty(); }
 
-    // The logout reset: account, passwords, lock settings and book name back to their defaults
-    // (stored explicitly), then ToString() is logged. The language and product number stay, and
-    // a running lock countdown goes on.
+    // The logout reset: account, account password and book name back to their defaults (stored
+    // explicitly), then ToString() is logged. The language, the product number and the whole
+    // parental lock (its password, settings and any running period) stay, so that logging out
+    // never switches the lock off.
     void Clear();
     // A summary of every setting; a stored password shows as eight asterisks.
     std::string ToString() const;

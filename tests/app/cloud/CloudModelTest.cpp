@@ -223,7 +223,7 @@ TEST_F(CloudModelTest, WithoutAnyDomainTheModelIsStillMadeAndALoginFails) {
     auto task = fresh.Login();
     ASSERT_TRUE(Finish(task));
     EXPECT_TRUE(task.IsCompletedSuccessfully());
-    EXPECT_THAT(seen.failures, ElementsAre(LoginMessage::BadCredentials));
+    EXPECT_THAT(seen.failures, ElementsAre(LoginMessage::Unknown));
     EXPECT_TRUE(server->Requests().empty());
 }
 
@@ -274,41 +274,48 @@ TEST_F(CloudModelTest, ALoginGetsATokenLogsInAndReadsTheUserWhileReportingReques
     ExpectNoSecretsLogged();
 }
 
-TEST_F(CloudModelTest, EveryLoginFailureOtherThanATimeoutIsLoggedAndReportedAsBadCredentials) {
+// Only a refusal by the server is BadCredentials (the account panel erases the stored login for
+// it); no HTTP status is Unconnected, and a server error or unreadable answer Unknown.
+TEST_F(CloudModelTest, EveryLoginFailureOtherThanATimeoutIsLoggedAndReportedByWhatTheServerSaid) {
     struct Case {
         const char* name;
         std::string account;
         std::string password;
         Fault fault;
         std::vector<std::string> routes;
+        LoginMessage message;
     };
     constexpr const char* kWrongPassword = "Zq9-not-it";
     const std::string account = cloudtest::kAccount;
     const std::string password = cloudtest::kPassword;
     const std::vector<Case> cases = {
-        {"wrong password", account, kWrongPassword, {}, {"token"}},
-        {"empty account", "", password, {}, {"token"}},
-        {"token endpoint error", account, password, Fault{.route = "token", .status = 500}, {"token"}},
+        {"wrong password", account, kWrongPassword, {}, {"token"}, LoginMessage::BadCredentials},
+        {"empty account", "", password, {}, {"token"}, LoginMessage::BadCredentials},
+        {"token endpoint error", account, password, Fault{.route = "token", .status = 500}, {"token"}, LoginMessage::Unknown},
         {"envelope error",
          account,
          password,
          Fault{.route = "autoLogin", .body = R"({"err":"7","msg":"nope"})"},
-         {"token", "autoLogin"}},
+         {"token", "autoLogin"},
+         LoginMessage::BadCredentials},
         {"HTTP error",
          account,
          password,
          Fault{.route = "getUser", .status = 503},
-         {"token", "autoLogin", "getUser"}},
+         {"token", "autoLogin", "getUser"},
+         LoginMessage::Unknown},
         {"unreadable answer",
          account,
          password,
          Fault{.route = "getUser", .body = "<html>"},
-         {"token", "autoLogin", "getUser"}},
+         {"token", "autoLogin", "getUser"},
+         LoginMessage::Unknown},
         {"connection cut",
          account,
          password,
          Fault{.route = "autoLogin", .drop = true},
-         {"token", "autoLogin"}},
+         {"token", "autoLogin"},
+         LoginMessage::Unconnected},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,7 +328,7 @@ TEST_F(CloudModelTest, EveryLoginFailureOtherThanATimeoutIsLoggedAndReportedAsBa
         ASSERT_TRUE(Finish(task));
         EXPECT_TRUE(task.IsCompletedSuccessfully()) << "a login never fails towards its caller";
         EXPECT_THAT(events->order, ElementsAre("login", "loginFailure"));
-        EXPECT_THAT(events->failures, ElementsAre(LoginMessage::BadCredentials));
+        EXPECT_THAT(events->failures, ElementsAre(c.message));
         EXPECT_TRUE(HasError()) << "the error is logged";
         EXPECT_EQ(Routes(), c.routes) << "nothing is sent after the failed request";
         // The model changes no stored setting; the account panel erases them.
@@ -330,6 +337,16 @@ TEST_F(CloudModelTest, EveryLoginFailureOtherThanATimeoutIsLoggedAndReportedAsBa
         ExpectNoSecretsLogged();
         for (const auto& line : log.Lines()) EXPECT_THAT(line, testing::Not(HasSubstr(kWrongPassword)));
     }
+}
+
+TEST_F(CloudModelTest, ALoginWithNobodyListeningIsReportedAsUnconnected) {
+    user->SetUserAccount(cloudtest::kAccount);
+    user->SetUserPassword(cloudtest::kPassword);
+    server->Stop();  // the port now refuses connections
+    auto task = model->Login();
+    ASSERT_TRUE(Finish(task));
+    EXPECT_THAT(events->failures, ElementsAre(LoginMessage::Unconnected));
+    EXPECT_EQ(user->UserAccount(), cloudtest::kAccount);
 }
 
 TEST_F(CloudModelTest, ALoginRequestOverItsLimitInFrameTimeIsReportedAsTimeoutWithoutALogEntry) {
@@ -367,14 +384,14 @@ TEST_F(CloudModelTest, ALoginRequestOverItsLimitInFrameTimeIsReportedAsTimeoutWi
     }
 }
 
-TEST_F(CloudModelTest, LogoutClearsTheStoredUserSettingsBeforeItsEventAndSendsNothing) {
+TEST_F(CloudModelTest, LogoutClearsTheStoredAccountBeforeItsEventKeepsTheLockAndSendsNothing) {
     user->SetLockPassword("1234");
     std::vector<std::string> seenAtEvent;
     platform::rx::ScopedDisposable subscription = model->OnLogout().Subscribe([&] {
         seenAtEvent = {user->UserAccount(), user->UserPassword(), user->LockPassword()};
     });
     model->Logout();
-    EXPECT_THAT(seenAtEvent, ElementsAre("", "", ""));
+    EXPECT_THAT(seenAtEvent, ElementsAre("", "", "1234")) << "the parental lock outlives a logout";
     EXPECT_THAT(events->order, ElementsAre("logout"));
     EXPECT_FALSE(user->HasLogin());
     EXPECT_EQ(user->ProductNumber(), "QL208") << "the product number stays";

@@ -137,24 +137,23 @@ TEST_F(LockModelTest, DeactivatingDuringAUsePeriodStopsTheLock) {
     EXPECT_EQ(user->UnlockTime(), unlockBefore) << "the unlock time keeps its value";
 }
 
-TEST_F(LockModelTest, LoggingOutLeavesARunningUsePeriodToEndInALock) {
+TEST_F(LockModelTest, LoggingOutKeepsTheLockAndARunningUsePeriodEndsInALock) {
     user->SetActiveLock(true);
     user->SetUseMinutes(1);
+    user->SetLockMinutes(20);
     lock->StartUseTimer();
     Run(10);
     user->Clear();
-    ASSERT_FALSE(user->ActiveLock());
+    ASSERT_TRUE(user->ActiveLock()) << "a logout does not switch the lock off";
 
     Run(51);
     EXPECT_THAT(scenes, ElementsAre("Locked"));
-    EXPECT_EQ(user->UnlockTime().Ticks(), user->LockedTime().AddMinutes(20).Ticks())
-        << "the lock uses the lock minutes restored by the logout";
+    EXPECT_EQ(user->UnlockTime().Ticks(), user->LockedTime().AddMinutes(20).Ticks());
 
     Run(20 * 60);
     EXPECT_THAT(scenes, ElementsAre("Locked", "Home"));
     Run(1);
-    EXPECT_EQ(UseTimeLines().back(), "00:45:00")
-        << "the unlock begins a new use period although the lock is off";
+    EXPECT_EQ(UseTimeLines().back(), "00:01:00") << "the unlock begins a new use period of the kept minutes";
 }
 
 TEST_F(LockModelTest, CheckLockedComparesTheUnlockTimeWithTheDeviceClock) {

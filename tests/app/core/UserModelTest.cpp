@@ -125,7 +125,7 @@ TEST_F(UserModelTest, PasswordsAreKeptSealedAndNeverReachTheText) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos);
         EXPECT_EQ(line.find("2468"), std::string::npos);
     }
-    EXPECT_TRUE(log.Contains("UserPassword: \nLockPassword: \n")) << "an empty password shows no mask";
+    EXPECT_TRUE(log.Contains("UserPassword: \nLockPassword: ********\n")) << "an empty password shows no mask";
 }
 
 TEST_F(UserModelTest, APasswordSealedWithAnotherKeyReadsAsEmpty) {
@@ -161,7 +161,7 @@ TEST_F(UserModelTest, HasLoginNeedsBothAccountAndPassword) {
     EXPECT_TRUE(user->HasLock());
 }
 
-TEST_F(UserModelTest, ClearResetsTheAccountAndLockButKeepsLanguageAndProduct) {
+TEST_F(UserModelTest, ClearResetsTheAccountButKeepsTheLockLanguageAndProduct) {
     // The book name is the "app/name" translation current when ProjectModel was made (zh-TW).
     ASSERT_TRUE(LocalizationManager::SetCurrentLanguage("Chinese (Simplified)"));
     FillEverything();
@@ -169,18 +169,18 @@ TEST_F(UserModelTest, ClearResetsTheAccountAndLockButKeepsLanguageAndProduct) {
 
     EXPECT_EQ(user->UserAccount(), "");
     EXPECT_EQ(user->UserPassword(), "");
-    EXPECT_EQ(user->LockPassword(), "");
-    EXPECT_FALSE(user->ActiveLock());
-    EXPECT_FALSE(user->IsLocked());
-    EXPECT_EQ(user->UnlockTime(), DateTime::MinValue());
-    EXPECT_EQ(user->LockedTime(), DateTime::MaxValue());
+    EXPECT_FALSE(user->HasLogin());
     EXPECT_EQ(user->BookName(), "星星果園");
     EXPECT_EQ(user->DefaultLanguage(), "zh-TW");
     EXPECT_EQ(user->ProductNumber(), "QL208");
-    EXPECT_EQ(user->UseMinutes(), 45);
-    EXPECT_EQ(user->LockMinutes(), 20);
-    EXPECT_EQ(Preferences::GetInt(UserModel::USE_MINUTES_KEY, -1), 45) << "stored explicitly";
-    EXPECT_EQ(Preferences::GetInt(UserModel::LOCK_MINUTES_KEY, -1), 20);
+    // A logout is no way around the parental lock.
+    EXPECT_EQ(user->LockPassword(), "2468");
+    EXPECT_TRUE(user->ActiveLock());
+    EXPECT_TRUE(user->IsLocked());
+    EXPECT_EQ(user->UseMinutes(), 5);
+    EXPECT_EQ(user->LockMinutes(), 7);
+    EXPECT_EQ(user->UnlockTime(), DateTime(2024, 5, 1, 10, 0, 0, DateTimeKind::Local));
+    EXPECT_EQ(user->LockedTime(), DateTime(2024, 5, 1, 9, 30, 0, DateTimeKind::Local));
     EXPECT_TRUE(log.Contains("DefaultLanguage: zh-TW\nUserAccount: \n"));
 }
 
