@@ -291,7 +291,12 @@ TEST_F(CloudModelTest, EveryLoginFailureOtherThanATimeoutIsLoggedAndReportedByWh
     const std::vector<Case> cases = {
         {"wrong password", account, kWrongPassword, {}, {"token"}, LoginMessage::BadCredentials},
         {"empty account", "", password, {}, {"token"}, LoginMessage::BadCredentials},
-        {"token endpoint error", account, password, Fault{.route = "token", .status = 500}, {"token"}, LoginMessage::Unknown},
+        {"token endpoint error",
+         account,
+         password,
+         Fault{.route = "token", .status = 500},
+         {"token"},
+         LoginMessage::Unknown},
         {"envelope error",
          account,
          password,

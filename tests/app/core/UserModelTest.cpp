@@ -125,7 +125,8 @@ TEST_F(UserModelTest, PasswordsAreKeptSealedAndNeverReachTheText) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos);
         EXPECT_EQ(line.find("2468"), std::string::npos);
     }
-    EXPECT_TRUE(log.Contains("UserPassword: \nLockPassword: ********\n")) << "an empty password shows no mask";
+    EXPECT_TRUE(log.Contains("UserPassword: \nLockPassword: ********\n"))
+        << "an empty password shows no mask";
 }
 
 TEST_F(UserModelTest, APasswordSealedWithAnotherKeyReadsAsEmpty) {
