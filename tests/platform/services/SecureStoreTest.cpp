@@ -111,4 +111,21 @@ TEST_F(SecureStoreTest, AKeyFileOpenToOthersIsMadeOwnerOnly) {
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Warning, "now owner-only"));
 }
 
+TEST_F(SecureStoreTest, MatchesComparesWholeSecretsExactly) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {{"p@ss word", "p@ss word", true},
+                 {"p@ss word", "p@ss word ", false},
+                 {"Secret", "secret", false},
+                 {"", "", true},
+                 {"abc", "", false},
+                 {"家长", "家长", true}};
+    for (const auto& c : cases) EXPECT_EQ(SecureStore::Matches(c.a, c.b), c.same) << c.a << " / " << c.b;
+    const std::string long1(1000, 'x');
+    EXPECT_TRUE(SecureStore::Matches(long1, long1));
+    EXPECT_FALSE(SecureStore::Matches(long1, long1 + "x"));
+}
+
 }  // namespace
