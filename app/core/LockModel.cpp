@@ -1,5 +1,6 @@
 #include "app/core/LockModel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -51,6 +52,16 @@ void LockModel::StartUseTimer() {
 
 void LockModel::Lock() {
     StopCountdown();
+    // An unreadable period is stored again with a fixed end, so that it ends like any other.
+    UserModel& user = *userModel_;
+    const DateTime locked = user.LockedTime();
+    if (locked == DateTime::MinValue() || locked == DateTime::MaxValue()) user.SetLockedTime(DateTime::Now());
+    const DateTime unlock = UnlockTime();
+    if (unlock != user.UnlockTime()) {
+        user.SetUnlockTime(unlock);
+        platform::engine::Log::Warning("LockModel: the stored lock period could not be read; it ends at " +
+                                       unlock.ToGeneralString());
+    }
     signal_.Fire(ChangeSceneSignal{"Locked"});
     StartCountdown(
         SecondsUntilUnlock(),
@@ -72,7 +83,19 @@ void LockModel::Unlock() {
 }
 
 bool LockModel::CheckLocked() const {
-    return userModel_->UnlockTime() > DateTime::Now();
+    return UnlockTime() > DateTime::Now();
+}
+
+DateTime LockModel::UnlockTime() const {
+    const UserModel& user = *userModel_;
+    const DateTime now = DateTime::Now();
+    DateTime unlock = user.UnlockTime();
+    const int minutes = std::clamp(user.LockMinutes(), 1, kMaxLockMinutes);
+    const DateTime locked = user.LockedTime();
+    if (locked > DateTime::MinValue() && locked < DateTime::MaxValue().AddMinutes(-kMaxLockMinutes)) {
+        unlock = std::min(unlock, locked.AddMinutes(minutes));
+    }
+    return std::min(unlock, now.AddMinutes(kMaxLockMinutes));
 }
 
 void LockModel::DeactivateLock() {
@@ -111,8 +134,7 @@ void LockModel::StartCountdown(std::int64_t seconds, std::function<void(std::int
 }
 
 std::int64_t LockModel::SecondsUntilUnlock() const {
-    return std::chrono::duration_cast<std::chrono::seconds>(userModel_->UnlockTime() - DateTime::Now())
-        .count();
+    return std::chrono::duration_cast<std::chrono::seconds>(UnlockTime() - DateTime::Now()).count();
 }
 
 }  // namespace zorp::Project::Model

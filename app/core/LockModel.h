@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/DateTime.h"
 #include "platform/di/Inject.h"
 #include "platform/di/Lazy.h"
 #include "platform/di/SignalBus.h"
@@ -51,8 +52,14 @@ class LockModel {
     void Lock();
     // Clears the lock times, starts a full use period and opens "Home".
     void Unlock();
-    // True while the stored UnlockTime lies after the device clock's time.
+    // True while the unlock time lies after the device clock's time.
     bool CheckLocked() const;
+    // The stored UnlockTime, but never later than LockedTime plus the lock minutes, nor later than
+    // the device clock's time plus kMaxLockMinutes: a missing or damaged entry (read as the
+    // largest date-time) must not lock the app for good.
+    Core::DateTime UnlockTime() const;
+
+    static constexpr int kMaxLockMinutes = 60;
     // Switches the lock off at once: no countdown runs afterwards.
     void DeactivateLock();
 

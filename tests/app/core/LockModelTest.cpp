@@ -9,6 +9,7 @@
 
 #include "app/core/LockModel.h"
 #include "platform/engine/DeviceClock.h"
+#include "platform/engine/Preferences.h"
 #include "tests/app/core/CoreModelsFixture.h"
 
 namespace {
@@ -154,6 +155,47 @@ TEST_F(LockModelTest, LoggingOutKeepsTheLockAndARunningUsePeriodEndsInALock) {
     EXPECT_THAT(scenes, ElementsAre("Locked", "Home"));
     Run(1);
     EXPECT_EQ(UseTimeLines().back(), "00:01:00") << "the unlock begins a new use period of the kept minutes";
+}
+
+// A missing or damaged unlock time reads as the largest date-time; the lock still ends.
+TEST_F(LockModelTest, AnUnreadableUnlockTimeEndsAtTheLockedTimePlusTheLockMinutesAtTheLatest) {
+    const struct {
+        const char* what;
+        const char* unlockEntry;
+        bool lockedStored;
+        int lockMinutes;
+        double endsAfterMinutes;
+    } cases[] = {
+        {"damaged unlock time", "tomorrow", true, 20, 20.0},
+        {"missing unlock time", nullptr, true, 20, 20.0},
+        {"stored minutes above the range", nullptr, true, 500, 60.0},
+        {"nothing but the flag", nullptr, false, 20, 20.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user->SetIsLocked(true);
+        user->SetLockMinutes(c.lockMinutes);
+        if (c.unlockEntry) {
+            platform::engine::Preferences::SetString(UserModel::UNLOCK_TIME_KEY, c.unlockEntry);
+        } else {
+            platform::engine::Preferences::DeleteKey(UserModel::UNLOCK_TIME_KEY);
+        }
+        if (c.lockedStored) {
+            user->SetLockedTime(Now());
+        } else {
+            platform::engine::Preferences::DeleteKey(UserModel::LOCKED_TIME_KEY);
+        }
+        ASSERT_EQ(user->UnlockTime(), DateTime::MaxValue());
+        EXPECT_TRUE(lock->CheckLocked());
+        EXPECT_LE(lock->UnlockTime(), Now().AddMinutes(LockModel::kMaxLockMinutes));
+        lock->Lock();  // as a start during the period does
+        EXPECT_EQ(user->UnlockTime(), Now().AddMinutes(c.endsAfterMinutes)) << "stored with a fixed end";
+        platform::engine::DeviceClock::Advance(c.endsAfterMinutes * 60.0 - 1.0);
+        EXPECT_TRUE(lock->CheckLocked());
+        platform::engine::DeviceClock::Advance(1.0);
+        EXPECT_FALSE(lock->CheckLocked()) << "it ends";
+        lock->DeactivateLock();
+    }
 }
 
 TEST_F(LockModelTest, CheckLockedComparesTheUnlockTimeWithTheDeviceClock) {
