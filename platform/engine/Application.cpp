@@ -209,6 +209,8 @@ void Application::SetFocus(bool hasFocus) {
     s.hasFocus = hasFocus;
     World::Get().BroadcastFocus(hasFocus);
     s.focus.Invoke("Application focus", hasFocus);
+    // The app may be killed without warning once in the background.
+    if (!hasFocus) Preferences::Save();
 }
 
 void Application::SetPause(bool paused) {
@@ -217,6 +219,7 @@ void Application::SetPause(bool paused) {
     s.paused = paused;
     World::Get().BroadcastPause(paused);
     s.pause.Invoke("Application pause", paused);
+    if (paused) Preferences::Save();
 }
 
 HookId Application::AddFocusListener(std::function<void(bool)> listener) {

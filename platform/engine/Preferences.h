@@ -5,11 +5,15 @@
 namespace platform::engine {
 
 // Strings and integers by key, kept in a JSON file ("preferences.json" in the app's data folder
-// unless Load names another). Read at first use; written by Save and when the app quits, to a
-// temporary file in the same folder that then replaces the old one, readable by the owner only.
-// A corrupt file is reported with an error line and read as empty. Main thread only.
+// unless Load names another). Read at first use; written at the end of every frame in which
+// something changed, on focus loss, pause and quit, and by Save: to a temporary file in the same
+// folder that then replaces the old one, readable by the owner only. A corrupt file is reported
+// with an error line, kept aside under the first free name of "<file>.corrupt", ".corrupt.1", ...
+// and read as empty. A file that exists but cannot be read (no permission, a read error, not a
+// regular file, too large) is reported, read as empty and never overwritten in this run.
+// Main thread only.
 class Preferences {
-public:
+  public:
     static constexpr const char* kFileName = "preferences.json";
 
     // A key holding the other kind of value answers the default.

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Preferences.h"
@@ -30,7 +32,7 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 class PreferencesTest : public testsupport::FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         Application::SetPersistentDataPath(folder.File("data"));
@@ -110,11 +112,11 @@ TEST_F(PreferencesTest, CorruptOrOddFileIsReportedAndReadAsEmpty) {
     std::filesystem::create_directories(folder.File("data"));
     const struct {
         const char* content;
-        const char* logged;
+        const char* aside;
     } cases[] = {
-        {"{\"UseMinutesKey\": 3", "not a readable preferences file"},
-        {"[1, 2, 3]", "not a readable preferences file"},
-        {"", "not a readable preferences file"},
+        {"{\"UseMinutesKey\": 3", ".corrupt"},
+        {"[1, 2, 3]", ".corrupt.1"},
+        {"", ".corrupt.2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -122,9 +124,11 @@ TEST_F(PreferencesTest, CorruptOrOddFileIsReportedAndReadAsEmpty) {
         WriteText(PrefsFile(), c.content);
         Preferences::Load(PrefsFile());
         EXPECT_FALSE(Preferences::HasKey("UseMinutesKey"));
-        EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, c.logged));
-        EXPECT_EQ(ReadText(PrefsFile() + ".corrupt"), c.content) << "the unreadable file is kept aside";
+        EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "not a readable preferences file"));
+        EXPECT_EQ(ReadText(PrefsFile() + c.aside), c.content)
+            << "each corrupt file is kept aside, none replaced";
     }
+    EXPECT_EQ(ReadText(PrefsFile() + ".corrupt"), "{\"UseMinutesKey\": 3");
     // Entries of a kind the store does not hold are skipped, the rest kept.
     WriteText(PrefsFile(), R"({"Good": 4, "Float": 1.5, "List": [1], "Huge": 99999999999, "Name": "x"})");
     Preferences::Load(PrefsFile());
@@ -142,6 +146,67 @@ TEST_F(PreferencesTest, FailedSaveSaysSoAndKeepsTheChangesForALaterSave) {
     EXPECT_FALSE(Preferences::Save());
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "was not saved"));
     EXPECT_EQ(Preferences::GetInt("UseMinutesKey"), 12);
+}
+
+TEST_F(PreferencesTest, ChangesAreWrittenAtTheEndOfTheirFrameAndOnFocusLossOrPause) {
+    Preferences::SetInt("IsLockedKey", 1);
+    EXPECT_FALSE(std::filesystem::exists(PrefsFile())) << "not before the frame ends";
+    Frames(1);
+    EXPECT_NE(ReadText(PrefsFile()).find("IsLockedKey"), std::string::npos);
+
+    Preferences::SetInt("UseMinutesKey", 9);
+    Application::SetFocus(false);
+    EXPECT_NE(ReadText(PrefsFile()).find("UseMinutesKey"), std::string::npos);
+    Preferences::SetInt("LockMinutesKey", 8);
+    Application::SetPause(true);
+    EXPECT_NE(ReadText(PrefsFile()).find("LockMinutesKey"), std::string::npos);
+}
+
+// A file that is there but cannot be read is not "nothing saved yet": it is left alone.
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsReportedAndNeverOverwritten) {
+    std::filesystem::create_directories(folder.File("data"));
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"no permission",
+         [&] {
+             WriteText(PrefsFile(), R"({"BookNameKey": "mine"})");
+             ::chmod(PrefsFile().c_str(), 0);
+         },
+         "cannot be read"},
+        {"a FIFO", [&] { ::mkfifo(PrefsFile().c_str(), 0600); }, "not a regular file"},
+        {"a link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", PrefsFile()); },
+         "not a regular file"},
+        {"a folder", [&] { std::filesystem::create_directory(PrefsFile()); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(PrefsFile());
+        c.make();
+        if (std::string(c.name) == "no permission" && ::access(PrefsFile().c_str(), R_OK) == 0) {
+            continue;  // running as root: the permission does not bite
+        }
+        log.Clear();
+        Preferences::Load(PrefsFile());
+        EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, c.logged));
+        EXPECT_FALSE(Preferences::HasKey("BookNameKey"));
+        Preferences::SetString("BookNameKey", "other");
+        EXPECT_FALSE(Preferences::Save());
+        Frames(1);
+        Application::Quit();
+        EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "not overwritten"));
+        struct stat info {};
+        ASSERT_EQ(::lstat(PrefsFile().c_str(), &info), 0) << "still there";
+        if (S_ISREG(info.st_mode)) {
+            ::chmod(PrefsFile().c_str(), 0600);
+            EXPECT_EQ(ReadText(PrefsFile()), R"({"BookNameKey": "mine"})");
+        }
+        FrameLoop::Get().Reset();
+        Application::SetPersistentDataPath(folder.File("data"));
+    }
 }
 
 }  // namespace
