@@ -28,7 +28,7 @@ class AppFixture : public testsupport::FrameTest {
   protected:
     void SetUp() override {
         FrameTest::SetUp();
-        Launch();
+        if (launchAtSetUp) Launch();
     }
     void TearDown() override {
         if (running_) Quit();
@@ -39,11 +39,10 @@ class AppFixture : public testsupport::FrameTest {
         // What a process start begins with: the same data folder, a fresh loop.
         platform::engine::Application::SetPersistentDataPath(DataDir().string());
         platform::l10n::LocalizationManager::SetDeviceLanguageProvider([] { return std::string("zh-TW"); });
-        const double offset = clockOffset_;
-        platform::engine::DeviceClock::SetSource([offset] {
+        platform::engine::DeviceClock::SetSource([this] {
             auto time = platform::engine::DeviceTime::FromLocal(2024, 5, 1, 9, 0, 0, std::chrono::hours(8));
             time.utc += std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::duration<double>(offset + platform::engine::Time::RealtimeSinceStartup()));
+                std::chrono::duration<double>(clockOffset_ + platform::engine::Time::RealtimeSinceStartup()));
             return time;
         });
         platform::engine::SceneManager::AddSceneLoadedListener(
@@ -62,7 +61,7 @@ class AppFixture : public testsupport::FrameTest {
         loads.clear();
         running_ = false;
     }
-    // The device clock runs on by this much while the app is not running.
+    // The device clock runs on by this much while the app is not running (or jumps on while it runs).
     void AwayFor(double seconds) { clockOffset_ += seconds; }
 
     // Frames until `done` holds, at most `limitSeconds` of them; whether it held.
@@ -94,6 +93,8 @@ class AppFixture : public testsupport::FrameTest {
     }
 
     zorp::AppOptions options;
+    // Fixtures that prepare something before the app starts clear it and call Launch themselves.
+    bool launchAtSetUp = true;
     std::vector<std::string> loads;
     platform::ui::testing::UiTester ui;
 
