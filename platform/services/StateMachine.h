@@ -58,8 +58,8 @@ class StateMachine {
     StateMachine(const StateMachine&) = delete;
     StateMachine& operator=(const StateMachine&) = delete;
 
-    // Stores `state` under its run-time type, replacing a state of the same type (which must not
-    // be current), and runs its OnInitialized.
+    // Stores `state` under its run-time type, replacing a state of the same type, and runs its
+    // OnInitialized. A replaced current state is ended and the new one begun in its place.
     void AddState(std::unique_ptr<StateType> state) {
         if (!state) return;
         state->machine_ = this;
@@ -67,13 +67,20 @@ class StateMachine {
         StateType* raw = state.get();
         const std::type_index key(typeid(*raw));
         auto found = states_.find(key);
+        bool wasCurrent = false;
         if (found != states_.end()) {
             if (found->second.get() == previous_) previous_ = nullptr;
+            wasCurrent = found->second.get() == current_;
+            if (wasCurrent) current_->End();
             found->second = std::move(state);
         } else {
             states_.emplace(key, std::move(state));
         }
         raw->OnInitialized();
+        if (wasCurrent) {
+            current_ = raw;
+            current_->Begin();
+        }
     }
 
     // Changes to the state stored under T. Nothing happens when the current state is of type T

@@ -72,6 +72,12 @@ TEST(StateMachineTest, StatesAreKeyedByTypeAndOnlyARealChangeRunsTheHooks) {
     host.calls.clear();
     machine.Update(0.1f);
     EXPECT_THAT(host.calls, ElementsAre("B.reason", "B.update"));
+
+    // Replacing the current state ends the old one and begins the new one in its place.
+    host.calls.clear();
+    machine.AddState(std::make_unique<B>());
+    EXPECT_THAT(host.calls, ElementsAre("B.end", "B.init", "B.begin"));
+    EXPECT_TRUE(machine.IsCurrent<B>());
     subscription.Dispose();
 }
 
