@@ -2,12 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/engine/DrawList.h"
 #include "platform/engine/FrameLoop.h"
 
 namespace platform::async {
+namespace {
+
+std::size_t DefaultThreads() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+}
+
+// Tiled renders share these workers. The renderer sits below this module and cannot ask for them,
+// so they are offered when this module is linked; the pool itself starts on the first band.
+[[maybe_unused]] const bool kOfferedToRenderer = [] {
+    engine::DrawList::SetWorkers([](std::function<void()> job) { ThreadPool::Get().Submit(std::move(job)); },
+                                 static_cast<int>(DefaultThreads()));
+    return true;
+}();
+
+}  // namespace
 
 ThreadPool& ThreadPool::Get() {
-    static ThreadPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8));
+    static ThreadPool pool(DefaultThreads());
     return pool;
 }
 
