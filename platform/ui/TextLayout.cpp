@@ -263,10 +263,12 @@ Lines BreakLines(const std::vector<StyledChar>& text, int size, int maxWidth, bo
                 if (wrap && j > lineStart && width + advance > maxWidth && !IsSpace(text[j].code)) {
                     if (lastBreak > lineStart) {
                         cut = lastBreak;
-                    } else if (IsClosingPunctuation(text[j].code) || IsOpeningPunctuation(text[j - 1].code)) {
-                        // Inside one unbreakable run: take the character before down as well,
-                        // unless it is the line's only one; then the punctuation stays here.
-                        cut = j - 1 > lineStart ? j - 1 : j + 1;
+                    } else if (IsClosingPunctuation(text[j].code)) {
+                        // Inside one unbreakable run: a CJK character before it goes down with it
+                        // (not the line's only one); after a Latin word it hangs at the line's end.
+                        cut = j - 1 > lineStart && BreaksAnywhere(text[j - 1].code) ? j - 1 : j + 1;
+                    } else if (IsOpeningPunctuation(text[j - 1].code) && j - 1 > lineStart) {
+                        cut = j - 1;
                     } else {
                         cut = j;
                     }
