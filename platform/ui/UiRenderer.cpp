@@ -221,6 +221,10 @@ class GlyphBatch {
     std::vector<Run> runs_;
 };
 
+int CaretWidth(int pixelSize) {
+    return std::max(1, pixelSize / 16);
+}
+
 // Draws a text; for an input field's label a single line that keeps the end in view while editing,
 // cut to the label's rectangle, with the caret.
 void DrawText(engine::DrawList& list, const engine::Rect& screen, const Canvas& canvas, const Text& text,
@@ -259,9 +263,10 @@ void DrawText(engine::DrawList& list, const engine::Rect& screen, const Canvas& 
     int clipX0 = static_cast<int>(screen.XMin()), clipX1 = static_cast<int>(screen.XMax());
     int clipY0 = static_cast<int>(screen.YMin()), clipY1 = static_cast<int>(screen.YMax());
     if (field) {
-        if (field->IsFocused() && layout.width > box.width) {
+        // While editing, the end of a long text stays in view with room for the caret.
+        if (field->IsFocused() && layout.width + CaretWidth(layout.pixelSize) > box.width) {
             const int lineStart = layout.glyphs.empty() ? 0 : layout.glyphs.front().x;
-            shift = box.width - layout.width - lineStart;
+            shift = box.width - CaretWidth(layout.pixelSize) - layout.width - lineStart;
         }
         clipX0 = std::max(clipX0, box.left);
         clipX1 = std::min(clipX1, box.left + box.width);
@@ -299,7 +304,7 @@ void DrawText(engine::DrawList& list, const engine::Rect& screen, const Canvas& 
             x += column * box.width / 2;
             baseline -= row * (box.height - lineHeight) / 2;
         }
-        const int width = std::max(1, layout.pixelSize / 16);
+        const int width = CaretWidth(layout.pixelSize);
         const int top = baseline + face->Ascender(layout.pixelSize);
         const float x0 = static_cast<float>(std::min(x, clipX1 - width));
         const engine::ScreenVertex corners[] = {
