@@ -8,8 +8,10 @@
 namespace platform::async {
 namespace {
 
+// One worker per core beside the main thread, which draws its share of a tiled render too.
 std::size_t DefaultThreads() {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 2, 16);
 }
 
 // Tiled renders share these workers. The renderer sits below this module and cannot ask for them,

@@ -229,6 +229,10 @@ void Rasterizer::DrawClipped(const ClipVertex& a, const ClipVertex& b, const Cli
 
 void Rasterizer::Fill(const Vertex& v0, const Vertex& v1, const Vertex& v2, const DrawState& state,
                       const TextureSampler& sampler) {
+    // Wholly above or below the rows drawn (a band of a tiled render meets most triangles so):
+    // skipped before any set-up. The margin keeps the test clear of rounding.
+    const float minYf = std::min({v0.y, v1.y, v2.y}), maxYf = std::max({v0.y, v1.y, v2.y});
+    if (maxYf < static_cast<float>(scissorY0_) - 1.0f || minYf > static_cast<float>(scissorY1_) + 1.0f) return;
     std::int64_t x0 = Snap(v0.x), y0 = Snap(v0.y);
     std::int64_t x1 = Snap(v1.x), y1 = Snap(v1.y);
     std::int64_t x2 = Snap(v2.x), y2 = Snap(v2.y);
