@@ -232,7 +232,8 @@ void Rasterizer::Fill(const Vertex& v0, const Vertex& v1, const Vertex& v2, cons
     // Wholly above or below the rows drawn (a band of a tiled render meets most triangles so):
     // skipped before any set-up. The margin keeps the test clear of rounding.
     const float minYf = std::min({v0.y, v1.y, v2.y}), maxYf = std::max({v0.y, v1.y, v2.y});
-    if (maxYf < static_cast<float>(scissorY0_) - 1.0f || minYf > static_cast<float>(scissorY1_) + 1.0f) return;
+    if (maxYf < static_cast<float>(scissorY0_) - 1.0f || minYf > static_cast<float>(scissorY1_) + 1.0f)
+        return;
     std::int64_t x0 = Snap(v0.x), y0 = Snap(v0.y);
     std::int64_t x1 = Snap(v1.x), y1 = Snap(v1.y);
     std::int64_t x2 = Snap(v2.x), y2 = Snap(v2.y);
@@ -340,8 +341,11 @@ void Rasterizer::Fill(const Vertex& v0, const Vertex& v1, const Vertex& v2, cons
     for (int py = py0; py <= py1; ++py) {
         std::int64_t a0 = e0.row, a1 = e1.row, a2 = e2.row;
         const std::size_t rowStart = static_cast<std::size_t>(py) * width;
-        for (int px = px0; px <= px1; ++px, a0 += e0.stepX, a1 += e1.stepX, a2 += e2.stepX) {
-            if ((a0 | a1 | a2) < 0) continue;
+        // A triangle covers one run of a row: skip to it, and stop where it ends.
+        int px = px0;
+        for (; px <= px1 && (a0 | a1 | a2) < 0; ++px) a0 += e0.stepX, a1 += e1.stepX, a2 += e2.stepX;
+        for (; px <= px1; ++px, a0 += e0.stepX, a1 += e1.stepX, a2 += e2.stepX) {
+            if ((a0 | a1 | a2) < 0) break;
             const float b1 = static_cast<float>(a1) * invArea;
             const float b2 = static_cast<float>(a2) * invArea;
             const std::size_t at = rowStart + static_cast<std::size_t>(px);
