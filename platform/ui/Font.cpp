@@ -155,9 +155,22 @@ bool FontFace::Render(char32_t code, int pixelSize, Bitmap& out) {
 // ---------------------------------------------------------------- atlas
 
 GlyphAtlas::GlyphAtlas(FontFace& face, int pixelSize) : face_(face), size_(pixelSize) {
-    // About sixteen glyphs a row.
-    side_ = 256;
-    while (side_ < pixelSize * 16 && side_ < 2048) side_ *= 2;
+    // Room for a few glyphs at first; the page grows as glyphs come.
+    side_ = 64;
+    while (side_ < 2 * (pixelSize + 1) && side_ < kMaxSide) side_ *= 2;
+}
+
+std::shared_ptr<engine::Texture2D> GlyphAtlas::NewPage(int side) const {
+    auto page = std::make_shared<engine::Texture2D>(side, side, engine::TextureFormat::RGBA32, false);
+    page->SetFilterMode(engine::FilterMode::Point);
+    page->SetWrapMode(engine::TextureWrapMode::Clamp);
+    std::fill(page->RawData().begin(), page->RawData().end(), std::uint8_t{0});
+    page->SetName("Glyphs " + std::to_string(size_) + "px");
+    return page;
+}
+
+void GlyphAtlas::EndFrame() {
+    retired_.clear();
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::Place(char32_t code) {
@@ -173,23 +186,39 @@ const GlyphAtlas::Glyph& GlyphAtlas::Place(char32_t code) {
     glyph.rows = bitmap.rows;
     // Shelves from the bottom of a page up, one texel apart so that glyphs never touch.
     const int w = bitmap.width + 1, h = bitmap.rows + 1;
-    if (w > side_ || h > side_) return kNothing;
-    if (pages_.empty() || shelfX_ + w > side_) {
+    if (w > kMaxSide || h > kMaxSide) return glyphs_.emplace(code, glyph).first->second;
+    if (pages_.empty()) {
+        while (side_ < std::max(w, h)) side_ *= 2;
+        pages_.push_back(NewPage(side_));
+    }
+    if (shelfX_ + w > side_) {
         shelfY_ += shelfHeight_;
         shelfX_ = 0;
         shelfHeight_ = 0;
     }
-    if (pages_.empty() || shelfY_ + h > side_) {
+    while (shelfY_ + h > side_ && side_ < kMaxSide) {
+        // The last page doubles, keeping what it holds. Draws recorded this frame still name the
+        // old texture: it is kept until the frame ends.
+        std::shared_ptr<engine::Texture2D> grown = NewPage(side_ * 2);
+        const std::span<const std::uint8_t> from = pages_.back()->GetRawTextureData();
+        const std::span<std::uint8_t> to = grown->RawData();
+        const auto rowBytes = static_cast<std::size_t>(side_) * 4;
+        for (int row = 0; row < side_; ++row) {
+            std::copy_n(
+                from.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * rowBytes),
+                rowBytes,
+                to.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * rowBytes * 2));
+        }
+        retired_.push_back(std::move(pages_.back()));
+        pages_.back() = std::move(grown);
+        side_ *= 2;
+    }
+    if (shelfY_ + h > side_) {
         if (static_cast<int>(pages_.size()) >= kMaxPages) {
             overflowed_ = true;
             return kNothing;
         }
-        auto page = std::make_shared<engine::Texture2D>(side_, side_, engine::TextureFormat::RGBA32, false);
-        page->SetFilterMode(engine::FilterMode::Point);
-        page->SetWrapMode(engine::TextureWrapMode::Clamp);
-        std::fill(page->RawData().begin(), page->RawData().end(), std::uint8_t{0});
-        page->SetName("Glyphs " + std::to_string(size_) + "px");
-        pages_.push_back(std::move(page));
+        pages_.push_back(NewPage(side_));
         shelfX_ = shelfY_ = shelfHeight_ = 0;
     }
     glyph.page = static_cast<int>(pages_.size()) - 1;
@@ -288,6 +317,7 @@ GlyphAtlas* FontLibrary::Atlas(int pixelSize) {
 
 void FontLibrary::BeginFrame() {
     ++frame_;
+    for (auto& [key, entry] : atlases_) entry.atlas->EndFrame();
     for (auto it = atlases_.begin(); it != atlases_.end();) {
         // Full atlases start afresh: their glyphs come back as they are drawn again.
         if (it->second.atlas->Overflowed() || frame_ - it->second.lastUsed > kAtlasIdleFrames)
@@ -306,8 +336,10 @@ void FontLibrary::BeginFrame() {
 std::size_t FontLibrary::AtlasTexels() const {
     std::size_t texels = 0;
     for (const auto& [key, entry] : atlases_) {
-        const auto side = static_cast<std::size_t>(entry.atlas->PageSide());
-        texels += side * side * static_cast<std::size_t>(entry.atlas->PageCount());
+        for (int page = 0; page < entry.atlas->PageCount(); ++page) {
+            const auto side = static_cast<std::size_t>(entry.atlas->Page(page)->Width());
+            texels += side * side;
+        }
     }
     return texels;
 }

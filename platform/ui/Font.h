@@ -55,11 +55,13 @@ class FontFace : public GlyphMetrics {
 
 // The glyphs of one face at one pixel size, rasterised once into atlas pages: white texels whose
 // alpha is the glyph's coverage, point-sampled so that a glyph lands on the screen texel for texel.
-// Pages are few and fixed in size; when they are full a glyph is not placed (Place says so) and the
-// owner starts the atlas afresh before the next frame.
+// The last page grows as glyphs come, up to a fixed side, then another begins; pages are few. When
+// they are full a glyph is not placed (Place says so) and the owner starts the atlas afresh before
+// the next frame.
 class GlyphAtlas {
   public:
     static constexpr int kMaxPages = 4;
+    static constexpr int kMaxSide = 2048;
 
     struct Glyph {
         int page = -1;                          // -1: nothing to draw (a space, or no room)
@@ -73,7 +75,8 @@ class GlyphAtlas {
         return pages_[static_cast<std::size_t>(index)];
     }
     int PageCount() const { return static_cast<int>(pages_.size()); }
-    int PageSide() const { return side_; }
+    // Called by the owner once the frame's draws are done with the pages replaced by bigger ones.
+    void EndFrame();
     bool Overflowed() const { return overflowed_; }
     std::size_t GlyphCount() const { return glyphs_.size(); }
     int PixelSize() const { return size_; }
@@ -82,7 +85,10 @@ class GlyphAtlas {
     FontFace& face_;
     int size_;
     int side_;
+    std::shared_ptr<engine::Texture2D> NewPage(int side) const;
+
     std::vector<std::shared_ptr<engine::Texture2D>> pages_;
+    std::vector<std::shared_ptr<engine::Texture2D>> retired_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool overflowed_ = false;
     std::unordered_map<char32_t, Glyph> glyphs_;

@@ -177,7 +177,7 @@ class GlyphBatch {
   public:
     void Add(const GlyphAtlas& atlas, const GlyphAtlas::Glyph& glyph, int x, int baselineY,
              const engine::Color& color) {
-        const float side = static_cast<float>(atlas.PageSide());
+        const float side = static_cast<float>(atlas.Page(glyph.page)->Width());
         const float x0 = static_cast<float>(x + glyph.left);
         const float y1 = static_cast<float>(baselineY + glyph.top);
         const float x1 = x0 + static_cast<float>(glyph.width), y0 = y1 - static_cast<float>(glyph.rows);

@@ -229,6 +229,21 @@ TEST_F(TextDrawingTest, ALongWrappedTextDrawsOnlyTheGlyphsOnTheScreen) {
     EXPECT_GT(Ink(0, 0, 400, 200), 0);
 }
 
+TEST_F(TextDrawingTest, GlyphsPlacedBeforeTheAtlasGrewStillShow) {
+    // Seventy different characters at one size outgrow the atlas's first page within one frame.
+    std::string value, firstLine;
+    for (char32_t i = 0; i < 70; ++i) value += Utf8(0x4E00 + i * 7);
+    Label(value, 0, 200, {400, 200}, 30);
+    Frames(1);
+    ui::GlyphAtlas* atlas = ui::FontLibrary::Get().Atlas(30);
+    ASSERT_GT(atlas->Page(0)->Width(), 128);
+    const int perLine = 400 / Expected(Utf8(0x4E00), 30).width;
+    for (char32_t i = 0; i < static_cast<char32_t>(perLine); ++i) firstLine += Utf8(0x4E00 + i * 7);
+    EXPECT_LE(Difference(Expected(firstLine, 30), 0, 200), 1);
+    Frames(1);  // and the next frame, from the grown page alone
+    EXPECT_LE(Difference(Expected(firstLine, 30), 0, 200), 1);
+}
+
 struct BadFont {
     const char* name;
     std::string (*make)(const std::filesystem::path& folder);
