@@ -50,9 +50,11 @@ OpenedFace OpenFamily(FT_Library library, const std::string& path, const std::st
     }
     const FT_Long count = probe->num_faces;
     FT_Done_Face(probe);
+    bool anyFace = false;
     for (FT_Long index = 0; index < count; ++index) {
         FT_Face face = nullptr;
         if (FT_New_Face(library, path.c_str(), index, &face) != 0 || !face) continue;
+        anyFace = true;
         const std::string name = face->family_name ? face->family_name : "";
         if (family.empty() || name == family) {
             if (!FT_IS_SCALABLE(face)) {
@@ -63,7 +65,8 @@ OpenedFace OpenFamily(FT_Library library, const std::string& path, const std::st
         }
         FT_Done_Face(face);
     }
-    error = "\"" + path + "\" has no face of the family \"" + family + "\"";
+    error = anyFace ? "\"" + path + "\" has no face of the family \"" + family + "\""
+                    : "\"" + path + "\" is damaged: FreeType can read none of its faces";
     return {};
 }
 
@@ -96,6 +99,16 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& path, const std::str
     face->family_ = opened.family;
     face->faceIndex_ = opened.index;
     return face;
+}
+
+bool FontFace::IsFontFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    Library library;
+    FT_Face probe = nullptr;
+    if (!library.handle || FT_New_Face(library.handle, path.c_str(), 0, &probe) != 0 || !probe) return false;
+    FT_Done_Face(probe);
+    return true;
 }
 
 FontFace::~FontFace() {
@@ -261,6 +274,7 @@ void FontLibrary::SetFontPath(std::string path) {
         path_ = std::move(path);
     faces_.clear();
     failed_.clear();
+    fileFailed_ = false;
     atlases_.clear();
 }
 
@@ -290,11 +304,14 @@ void FontLibrary::SetLanguage(const std::string& languageCode) {
 FontFace* FontLibrary::Face() {
     const std::string family = FamilyFor(language_);
     if (auto it = faces_.find(family); it != faces_.end()) return it->second.get();
-    if (failed_.count(family)) return nullptr;
+    if (fileFailed_ || failed_.count(family)) return nullptr;
     std::string error;
     std::unique_ptr<FontFace> face = FontFace::Open(FontPath(), family, error);
     if (!face) {
+        // A file that is not there or no font is said once for all languages; a missing face once
+        // for its own.
         failed_[family] = true;
+        fileFailed_ = !FontFace::IsFontFile(FontPath());
         engine::Log::Error("Text: " + error + "; texts are not drawn");
         return nullptr;
     }
@@ -349,6 +366,7 @@ void FontLibrary::Reset() {
     language_ = "zh-CN";
     faces_.clear();
     failed_.clear();
+    fileFailed_ = false;
     atlases_.clear();
     frame_ = 0;
 }

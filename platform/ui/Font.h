@@ -20,6 +20,8 @@ class FontFace : public GlyphMetrics {
     // that family (an empty family takes the first face).
     static std::unique_ptr<FontFace> Open(const std::string& path, const std::string& family,
                                           std::string& error);
+    // Whether FreeType can read the file's first face (a truncated file cannot).
+    static bool IsFontFile(const std::string& path);
     ~FontFace() override;
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -134,8 +136,9 @@ class FontLibrary {
     std::optional<std::string> path_;
     std::string language_ = "zh-CN";
     std::unordered_map<std::string, std::unique_ptr<FontFace>> faces_;  // by family
-    std::unordered_map<std::string, bool> failed_;                      // families said once
-    std::unordered_map<std::uint64_t, Entry> atlases_;                  // by face and size
+    bool fileFailed_ = false;
+    std::unordered_map<std::string, bool> failed_;      // families said once
+    std::unordered_map<std::uint64_t, Entry> atlases_;  // by face and size
     std::uint64_t frame_ = 0;
 };
 

@@ -244,6 +244,19 @@ TEST_F(TextDrawingTest, GlyphsPlacedBeforeTheAtlasGrewStillShow) {
     EXPECT_LE(Difference(Expected(firstLine, 30), 0, 200), 1);
 }
 
+TEST_F(TextDrawingTest, AFontWithoutTheLanguagesFaceIsSaidOncePerLanguage) {
+    // Same package, other families ("Noto Serif CJK ...").
+    ui::FontLibrary::Get().SetFontPath("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
+    Label("你好", 50, 150, {300, 100}, 32);
+    Frames(2);
+    l10n::LocalizationManager::SetCurrentLanguageCode("zh-TW");
+    Frames(2);
+    EXPECT_EQ(log.Count("has no face of the family"), 2u);
+    EXPECT_TRUE(log.Contains("\"Noto Sans CJK SC\""));
+    EXPECT_TRUE(log.Contains("\"Noto Sans CJK TC\""));
+    EXPECT_EQ(Ink(0, 0, 400, 200), 0);
+}
+
 struct BadFont {
     const char* name;
     std::string (*make)(const std::filesystem::path& folder);
@@ -259,6 +272,8 @@ TEST_P(BadFontTest, OneClearLineAndTheTextsStayUndrawn) {
     box->SetColor(engine::Color::Green());
     Label("你好", 50, 150, {300, 100}, 32);
     Frames(3);
+    l10n::LocalizationManager::SetCurrentLanguageCode("zh-TW");  // another face of the same file
+    Frames(2);
     EXPECT_EQ(log.Count("Text: "), 1u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, GetParam().says));
     EXPECT_EQ(Ink(0, 0, 300, 200), 0);
@@ -286,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::ofstream(path, std::ios::binary) << head;
                     return path.string();
                 },
-                "Text: "},
+                "is damaged"},
         BadFont{"AFolder", [](const std::filesystem::path& folder) { return folder.string(); },
                 "no font file"}),
     [](const auto& param) { return std::string(param.param.name); });
