@@ -2,12 +2,30 @@
 
 #include <algorithm>
 
+#include "platform/engine/DrawList.h"
 #include "platform/engine/FrameLoop.h"
 
 namespace platform::async {
+namespace {
+
+// One worker per core beside the main thread, which draws its share of a tiled render too.
+std::size_t DefaultThreads() {
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 2, 16);
+}
+
+// Tiled renders share these workers. The renderer sits below this module and cannot ask for them,
+// so they are offered when this module is linked; the pool itself starts on the first band.
+[[maybe_unused]] const bool kOfferedToRenderer = [] {
+    engine::DrawList::SetWorkers([](std::function<void()> job) { ThreadPool::Get().Submit(std::move(job)); },
+                                 static_cast<int>(DefaultThreads()));
+    return true;
+}();
+
+}  // namespace
 
 ThreadPool& ThreadPool::Get() {
-    static ThreadPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8));
+    static ThreadPool pool(DefaultThreads());
     return pool;
 }
 

@@ -6,6 +6,7 @@
 #include <glm/matrix.hpp>
 
 #include "platform/engine/CameraCallbacks.h"
+#include "platform/engine/DrawList.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HandlerList.h"
 #include "platform/engine/Log.h"
@@ -24,6 +25,7 @@ struct State {
     std::uint64_t hookGeneration = static_cast<std::uint64_t>(-1);
     std::vector<float> scratchDepth;
     std::vector<ClipVertex> clipVertices;
+    DrawList draws;
 };
 
 State& S() {
@@ -266,15 +268,16 @@ void Camera::Render() {
         s.scratchDepth.assign(raster.color.size(), 1.0f);
         raster.depth = s.scratchDepth;
     }
-    Rasterizer rasterizer(raster);
-    rasterizer.SetViewport(PixelRect());
+    DrawList& draws = s.draws;
+    draws.Reset();
+    draws.SetViewport(PixelRect());
     switch (clearFlags_) {
         case CameraClearFlags::Skybox:
         case CameraClearFlags::SolidColor:
-            rasterizer.Clear(true, background_, true);
+            draws.Clear(true, background_, true);
             break;
         case CameraClearFlags::Depth:
-            rasterizer.Clear(false, background_, true);
+            draws.Clear(false, background_, true);
             break;
         case CameraClearFlags::Nothing:
             break;
@@ -307,8 +310,10 @@ void Camera::Render() {
             clip[i].uv = hasUvs ? geometry.uvs[i] : glm::vec2(0.0f);
             clip[i].color = hasColors ? geometry.colors[i] : geometry.color;
         }
-        rasterizer.DrawTriangles(clip, geometry.indices, item.material->MakeDrawState(geometry.texture));
+        draws.DrawTriangles(clip, geometry.indices, item.material->MakeDrawState(geometry.texture));
     }
+    draws.Execute(raster);
+    draws.Reset();
     target->MarkRendered();
 
     for (const auto& [listener, token] : listeners()) {

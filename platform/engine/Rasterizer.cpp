@@ -104,13 +104,23 @@ Rasterizer::~Rasterizer() = default;
 
 void Rasterizer::SetViewport(const Rect& pixels) {
     viewport_ = pixels;
+    UpdateScissor();
+}
+
+void Rasterizer::SetRowRange(int first, int last) {
+    rowFirst_ = first;
+    rowLast_ = last;
+    UpdateScissor();
+}
+
+void Rasterizer::UpdateScissor() {
     const auto clampTo = [](float value, int size) {
         return static_cast<int>(std::clamp<long>(std::lround(value), 0L, static_cast<long>(size)));
     };
-    scissorX0_ = clampTo(pixels.XMin(), target_.width);
-    scissorX1_ = clampTo(pixels.XMax(), target_.width);
-    scissorY0_ = clampTo(pixels.YMin(), target_.height);
-    scissorY1_ = clampTo(pixels.YMax(), target_.height);
+    scissorX0_ = clampTo(viewport_.XMin(), target_.width);
+    scissorX1_ = clampTo(viewport_.XMax(), target_.width);
+    scissorY0_ = std::max(clampTo(viewport_.YMin(), target_.height), rowFirst_);
+    scissorY1_ = std::min(clampTo(viewport_.YMax(), target_.height), rowLast_);
 }
 
 void Rasterizer::Clear(bool clearColor, const Color& color, bool clearDepth, float depth) {
@@ -175,8 +185,26 @@ void Rasterizer::DrawClipped(const ClipVertex& a, const ClipVertex& b, const Cli
                              const DrawState& state, const TextureSampler& sampler) {
     const unsigned ca = OutCode(a.position), cb = OutCode(b.position), cc = OutCode(c.position);
     if (ca & cb & cc) return;  // wholly outside one plane
-    polygon_.assign({a, b, c});
     const unsigned crossing = ca | cb | cc;
+    Vertex projected[9];
+    const auto project = [&](const ClipVertex& v, Vertex& out) {
+        if (!(v.position.w > 1e-20f)) return false;
+        out.invW = 1.0f / v.position.w;
+        out.x = viewport_.x + (v.position.x * out.invW * 0.5f + 0.5f) * viewport_.width;
+        out.y = viewport_.y + (v.position.y * out.invW * 0.5f + 0.5f) * viewport_.height;
+        out.z = std::clamp(v.position.z * out.invW * 0.5f + 0.5f, 0.0f, 1.0f);
+        out.uv = v.uv;
+        out.color = v.color;
+        return true;
+    };
+    if (crossing == 0) {
+        // Wholly inside: no copy into the clipping polygon (tiled renders meet every triangle once
+        // per band).
+        if (!project(a, projected[0]) || !project(b, projected[1]) || !project(c, projected[2])) return;
+        Fill(projected[0], projected[1], projected[2], state, sampler);
+        return;
+    }
+    polygon_.assign({a, b, c});
     for (int plane = 0; plane < 6 && polygon_.size() >= 3; ++plane) {
         if (!(crossing & (1u << plane))) continue;
         scratch_.clear();
@@ -191,18 +219,9 @@ void Rasterizer::DrawClipped(const ClipVertex& a, const ClipVertex& b, const Cli
     }
     if (polygon_.size() < 3) return;
 
-    Vertex projected[9];
     const std::size_t n = std::min<std::size_t>(polygon_.size(), 9);
     for (std::size_t i = 0; i < n; ++i) {
-        const ClipVertex& v = polygon_[i];
-        if (!(v.position.w > 1e-20f)) return;
-        Vertex& out = projected[i];
-        out.invW = 1.0f / v.position.w;
-        out.x = viewport_.x + (v.position.x * out.invW * 0.5f + 0.5f) * viewport_.width;
-        out.y = viewport_.y + (v.position.y * out.invW * 0.5f + 0.5f) * viewport_.height;
-        out.z = std::clamp(v.position.z * out.invW * 0.5f + 0.5f, 0.0f, 1.0f);
-        out.uv = v.uv;
-        out.color = v.color;
+        if (!project(polygon_[i], projected[i])) return;
     }
     for (std::size_t i = 1; i + 1 < n; ++i)
         Fill(projected[0], projected[i], projected[i + 1], state, sampler);
@@ -210,6 +229,11 @@ void Rasterizer::DrawClipped(const ClipVertex& a, const ClipVertex& b, const Cli
 
 void Rasterizer::Fill(const Vertex& v0, const Vertex& v1, const Vertex& v2, const DrawState& state,
                       const TextureSampler& sampler) {
+    // Wholly above or below the rows drawn (a band of a tiled render meets most triangles so):
+    // skipped before any set-up. The margin keeps the test clear of rounding.
+    const float minYf = std::min({v0.y, v1.y, v2.y}), maxYf = std::max({v0.y, v1.y, v2.y});
+    if (maxYf < static_cast<float>(scissorY0_) - 1.0f || minYf > static_cast<float>(scissorY1_) + 1.0f)
+        return;
     std::int64_t x0 = Snap(v0.x), y0 = Snap(v0.y);
     std::int64_t x1 = Snap(v1.x), y1 = Snap(v1.y);
     std::int64_t x2 = Snap(v2.x), y2 = Snap(v2.y);
@@ -317,8 +341,11 @@ void Rasterizer::Fill(const Vertex& v0, const Vertex& v1, const Vertex& v2, cons
     for (int py = py0; py <= py1; ++py) {
         std::int64_t a0 = e0.row, a1 = e1.row, a2 = e2.row;
         const std::size_t rowStart = static_cast<std::size_t>(py) * width;
-        for (int px = px0; px <= px1; ++px, a0 += e0.stepX, a1 += e1.stepX, a2 += e2.stepX) {
-            if ((a0 | a1 | a2) < 0) continue;
+        // A triangle covers one run of a row: skip to it, and stop where it ends.
+        int px = px0;
+        for (; px <= px1 && (a0 | a1 | a2) < 0; ++px) a0 += e0.stepX, a1 += e1.stepX, a2 += e2.stepX;
+        for (; px <= px1; ++px, a0 += e0.stepX, a1 += e1.stepX, a2 += e2.stepX) {
+            if ((a0 | a1 | a2) < 0) break;
             const float b1 = static_cast<float>(a1) * invArea;
             const float b2 = static_cast<float>(a2) * invArea;
             const std::size_t at = rowStart + static_cast<std::size_t>(px);

@@ -45,7 +45,7 @@ struct ScreenVertex {
 // correctly, samples the draw's texture (TextureSampler), tests and writes depth, and blends.
 // Main thread; one Rasterizer per target and pass is cheap to make.
 class Rasterizer {
-public:
+  public:
     explicit Rasterizer(RasterTarget target);
     ~Rasterizer();
     Rasterizer(const Rasterizer&) = delete;
@@ -57,6 +57,9 @@ public:
     // The whole target until set.
     void SetViewport(const Rect& pixels);
     const Rect& Viewport() const { return viewport_; }
+    // Keeps drawing and clearing to the rows [first, last) as well (one band of a tiled render).
+    // A pixel comes out the same whichever rows are drawn with it.
+    void SetRowRange(int first, int last);
 
     void Clear(bool clearColor, const Color& color, bool clearDepth, float depth = 1.0f);
 
@@ -72,17 +75,19 @@ public:
     // Fragments written since construction (tests, benchmarks).
     std::uint64_t FragmentsWritten() const { return fragments_; }
 
-private:
+  private:
     struct Vertex;
 
     void DrawClipped(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const DrawState& state,
                      const TextureSampler& sampler);
+    void UpdateScissor();
     void Fill(const Vertex& v0, const Vertex& v1, const Vertex& v2, const DrawState& state,
               const TextureSampler& sampler);
 
     RasterTarget target_;
     Rect viewport_;
     int scissorX0_ = 0, scissorY0_ = 0, scissorX1_ = 0, scissorY1_ = 0;
+    int rowFirst_ = 0, rowLast_ = 1 << 30;
     std::vector<ClipVertex> polygon_, scratch_;
     std::vector<Color32> row_;
     std::uint64_t fragments_ = 0;

@@ -1,8 +1,10 @@
 #include "platform/ui/InputField.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/Input.h"
+#include "platform/engine/Time.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
@@ -123,7 +125,15 @@ void InputField::SetPlaceholder(Graphic* placeholder) {
 
 void InputField::ActivateInputField() {
     if (!IsInteractable()) return;
+    if (!focused_) focusedAt_ = engine::Time::Unscaled();
     focused_ = true;
+}
+
+bool InputField::CaretVisible() const {
+    if (!focused_) return false;
+    if (caretBlinkRate_ <= 0.0f) return true;
+    const double period = 1.0 / caretBlinkRate_;
+    return std::fmod(engine::Time::Unscaled() - focusedAt_, period) < period * 0.5;
 }
 
 void InputField::DeactivateInputField() {
@@ -148,12 +158,17 @@ void InputField::OnDeselect() {
 
 void InputField::OnTextInput(const std::string& text) {
     if (!focused_ || !IsInteractable()) return;
+    // Counted once and then kept up: a long paste stays linear in its length.
+    std::size_t count = characterLimit_ > 0 ? Decode(state_->text).size() : 0;
     for (const CodePoint& point : Decode(text)) {
-        if (characterLimit_ > 0 && Decode(state_->text).size() >= static_cast<std::size_t>(characterLimit_))
-            break;
+        if (characterLimit_ > 0 && count >= static_cast<std::size_t>(characterLimit_)) break;
         if (!Accepts(point.value)) continue;
-        Store(state_->text + text.substr(point.offset, point.length), true);
+        std::string next = state_->text + text.substr(point.offset, point.length);
+        const std::size_t expected = next.size();
+        Store(std::move(next), true);
         if (!IsAlive() || !focused_) return;
+        // A handler may have set another text.
+        count = state_->text.size() == expected ? count + 1 : Decode(state_->text).size();
     }
 }
 

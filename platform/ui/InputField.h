@@ -40,6 +40,10 @@ class InputField : public Selectable, public IPointerClickHandler, public ITextI
     void SetPlaceholder(Graphic* placeholder);
 
     bool IsFocused() const { return focused_; }
+    // The caret shows while editing, blinking this many times a second (0: steady), visible first.
+    float CaretBlinkRate() const { return caretBlinkRate_; }
+    void SetCaretBlinkRate(float rate) { caretBlinkRate_ = rate < 0.0f ? 0.0f : rate; }
+    bool CaretVisible() const;
     void ActivateInputField();
     void DeactivateInputField();
 
@@ -69,6 +73,8 @@ class InputField : public Selectable, public IPointerClickHandler, public ITextI
     int characterLimit_ = 0;
     ContentType contentType_ = ContentType::Standard;
     bool focused_ = false;
+    double focusedAt_ = 0.0;
+    float caretBlinkRate_ = 0.85f;
     engine::Handle<Text> textComponent_;
     engine::Handle<Graphic> placeholder_;
     rx::Subject<std::string> endEdit_;

@@ -19,7 +19,12 @@ enum class TextAnchor {
     LowerRight
 };
 
-// A text label.
+// How a text meets the edges of its rectangle: wrapped into lines or running over the sides
+// (horizontally), cut to the lines that fit or running over (vertically).
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+// A text label, drawn by the UI renderer in the font of the current language.
 class Text : public Graphic {
   public:
     const std::string& GetText() const { return text_; }
@@ -32,9 +37,31 @@ class Text : public Graphic {
     bool RichText() const { return richText_; }
     void SetRichText(bool rich) { richText_ = rich; }
 
+    HorizontalWrapMode HorizontalOverflow() const { return horizontalOverflow_; }
+    void SetHorizontalOverflow(HorizontalWrapMode mode) { horizontalOverflow_ = mode; }
+    VerticalWrapMode VerticalOverflow() const { return verticalOverflow_; }
+    void SetVerticalOverflow(VerticalWrapMode mode) { verticalOverflow_ = mode; }
+    // Lines are this many font line heights apart.
+    float LineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(float spacing) { lineSpacing_ = spacing; }
+    // Best fit: the largest size from max down to min at which the text fits its rectangle (the
+    // min size when none does); the font size is then not used.
+    bool ResizeTextForBestFit() const { return bestFit_; }
+    void SetResizeTextForBestFit(bool bestFit) { bestFit_ = bestFit; }
+    int ResizeTextMinSize() const { return minSize_; }
+    void SetResizeTextMinSize(int size) { minSize_ = size; }
+    int ResizeTextMaxSize() const { return maxSize_; }
+    void SetResizeTextMaxSize(int size) { maxSize_ = size; }
+
   private:
     std::string text_;
     int fontSize_ = 14;
+    HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Overflow;
+    float lineSpacing_ = 1.0f;
+    bool bestFit_ = false;
+    int minSize_ = 10;
+    int maxSize_ = 40;
     TextAnchor alignment_ = TextAnchor::UpperLeft;
     bool richText_ = true;
 };

@@ -7,27 +7,36 @@
 #include <vector>
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/DrawList.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Rasterizer.h"
+#include "platform/l10n/LocalizationManager.h"
+#include "platform/rx/Disposable.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UIView.h"
 
 namespace platform::ui {
 namespace {
 
-void CollectImages(engine::Transform* at, std::vector<Image*>& out, bool isRoot) {
+void CollectGraphics(engine::Transform* at, std::vector<Graphic*>& out, std::vector<InputField*>& fields,
+                     bool isRoot) {
     engine::GameObject* object = at->GameObject();
     if (!object->IsAlive() || !object->ActiveInHierarchy()) return;
     if (!isRoot) {
         if (auto* nested = object->GetComponent<Canvas>(); nested && !nested->Enabled()) return;
     }
-    for (Image* image : object->GetComponents<Image>()) out.push_back(image);
+    for (Graphic* graphic : object->GetComponents<Graphic>()) out.push_back(graphic);
+    for (InputField* field : object->GetComponents<InputField>()) fields.push_back(field);
     for (int i = 0; i < at->ChildCount(); ++i) {
         if (engine::Transform* child = at->GetChild(i); child && child->IsAlive())
-            CollectImages(child, out, false);
+            CollectGraphics(child, out, fields, false);
     }
 }
 
@@ -97,7 +106,7 @@ std::vector<glm::vec2> Shape(const Image& image, const engine::Rect& r) {
     return Wedge(r, centre, start, (image.FillClockwise() ? -1.0f : 1.0f) * range * amount);
 }
 
-void DrawImage(engine::Rasterizer& raster, const Canvas& canvas, const Image& image) {
+void DrawImage(engine::DrawList& raster, const Canvas& canvas, const Image& image) {
     const RectTransform* rect = image.Rect();
     if (!rect) return;
     const float alpha = image.GetColor().a * CanvasGroup::InheritedAlpha(image);
@@ -136,9 +145,188 @@ void DrawImage(engine::Rasterizer& raster, const Canvas& canvas, const Image& im
     raster.DrawScreenTriangles(vertices, indices, state);
 }
 
+// A text's rectangle on the screen, in whole pixels, and screen pixels per local unit.
+struct ScreenBox {
+    int left = 0, top = 0, width = 0, height = 0;
+    float scale = 1.0f;
+};
+
+bool BoxOf(const Canvas& canvas, const RectTransform& rect, ScreenBox& box) {
+    const engine::Rect r = rect.GetRect();
+    const glm::vec2 a = canvas.WorldToScreenPoint(rect.TransformPoint({r.XMin(), r.YMin(), 0.0f}));
+    const glm::vec2 b = canvas.WorldToScreenPoint(rect.TransformPoint({r.XMax(), r.YMax(), 0.0f}));
+    const glm::vec2 unit = canvas.WorldToScreenPoint(rect.TransformPoint({r.XMin() + 1.0f, r.YMin(), 0.0f}));
+    const float scale = std::hypot(unit.x - a.x, unit.y - a.y);
+    if (!std::isfinite(scale) || scale <= 1e-4f || !std::isfinite(a.x + a.y + b.x + b.y)) return false;
+    constexpr float kLimit = 1 << 20;
+    const auto whole = [&](float v) { return static_cast<int>(std::lround(std::clamp(v, -kLimit, kLimit))); };
+    box.left = whole(std::min(a.x, b.x));
+    box.top = whole(std::max(a.y, b.y));
+    box.width = std::max(0, whole(std::max(a.x, b.x)) - box.left);
+    box.height = std::max(0, box.top - whole(std::min(a.y, b.y)));
+    box.scale = scale;
+    return true;
+}
+
+int Scaled(int size, float scale) {
+    return static_cast<int>(std::clamp(std::lround(static_cast<float>(size) * scale), 1L, 2048L));
+}
+
+// Glyph quads per atlas page and colour, drawn as one draw each.
+class GlyphBatch {
+  public:
+    void Add(const GlyphAtlas& atlas, const GlyphAtlas::Glyph& glyph, int x, int baselineY,
+             const engine::Color& color) {
+        const float side = static_cast<float>(atlas.Page(glyph.page)->Width());
+        const float x0 = static_cast<float>(x + glyph.left);
+        const float y1 = static_cast<float>(baselineY + glyph.top);
+        const float x1 = x0 + static_cast<float>(glyph.width), y0 = y1 - static_cast<float>(glyph.rows);
+        const float u0 = static_cast<float>(glyph.x) / side,
+                    u1 = static_cast<float>(glyph.x + glyph.width) / side;
+        const float v0 = static_cast<float>(glyph.y) / side,
+                    v1 = static_cast<float>(glyph.y + glyph.rows) / side;
+        Run& run = RunFor(atlas.Page(glyph.page).get(), color);
+        const int base = static_cast<int>(run.vertices.size());
+        run.vertices.push_back({{x0, y0}, {u0, v0}, color});
+        run.vertices.push_back({{x1, y0}, {u1, v0}, color});
+        run.vertices.push_back({{x1, y1}, {u1, v1}, color});
+        run.vertices.push_back({{x0, y1}, {u0, v1}, color});
+        run.indices.insert(run.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    void Draw(engine::DrawList& list) const {
+        for (const Run& run : runs_) {
+            engine::DrawState state;
+            state.texture = run.page;
+            state.blend = engine::BlendMode::Transparent;
+            state.depthTest = false;
+            state.depthWrite = false;
+            list.DrawScreenTriangles(run.vertices, run.indices, state);
+        }
+    }
+
+  private:
+    struct Run {
+        const engine::Texture* page;
+        engine::Color color;
+        std::vector<engine::ScreenVertex> vertices;
+        std::vector<int> indices;
+    };
+    Run& RunFor(const engine::Texture* page, const engine::Color& color) {
+        for (Run& run : runs_) {
+            if (run.page == page && run.color == color) return run;
+        }
+        runs_.push_back({page, color, {}, {}});
+        return runs_.back();
+    }
+    std::vector<Run> runs_;
+};
+
+int CaretWidth(int pixelSize) {
+    return std::max(1, pixelSize / 16);
+}
+
+// Draws a text; for an input field's label a single line that keeps the end in view while editing,
+// cut to the label's rectangle, with the caret.
+void DrawText(engine::DrawList& list, const engine::Rect& screen, const Canvas& canvas, const Text& text,
+              const InputField* field) {
+    const RectTransform* rect = text.Rect();
+    if (!rect) return;
+    const float alpha = text.GetColor().a * CanvasGroup::InheritedAlpha(text);
+    const bool caret = field && field->CaretVisible();
+    if (alpha <= 0.0f || (text.GetText().empty() && !caret)) return;
+    ScreenBox box;
+    if (!BoxOf(canvas, *rect, box)) return;
+    FontLibrary& fonts = FontLibrary::Get();
+    FontFace* face = fonts.Face();
+    if (!face) return;
+
+    engine::Color color = text.GetColor();
+    color.a = alpha;
+    const std::vector<StyledChar> chars = ParseRichText(text.GetText(), text.RichText() && !field, color);
+    TextLayoutSettings settings;
+    settings.fontSize = Scaled(text.FontSize(), box.scale);
+    settings.width = box.width;
+    settings.height = box.height;
+    settings.alignment = text.Alignment();
+    settings.wrap = !field && text.HorizontalOverflow() == HorizontalWrapMode::Wrap;
+    settings.truncate = !field && text.VerticalOverflow() == VerticalWrapMode::Truncate;
+    settings.lineSpacing = text.LineSpacing();
+    settings.bestFit = !field && text.ResizeTextForBestFit();
+    settings.minSize = Scaled(text.ResizeTextMinSize(), box.scale);
+    settings.maxSize = Scaled(text.ResizeTextMaxSize(), box.scale);
+    const TextLayout layout = LayOutText(chars, settings, *face);
+    GlyphAtlas* atlas = fonts.Atlas(layout.pixelSize);
+    if (!atlas) return;
+
+    // What may show: the screen, and for a field its own rectangle.
+    int shift = 0;
+    int clipX0 = static_cast<int>(screen.XMin()), clipX1 = static_cast<int>(screen.XMax());
+    int clipY0 = static_cast<int>(screen.YMin()), clipY1 = static_cast<int>(screen.YMax());
+    if (field) {
+        // While editing, the end of a long text stays in view with room for the caret.
+        if (field->IsFocused() && layout.width + CaretWidth(layout.pixelSize) > box.width) {
+            const int lineStart = layout.glyphs.empty() ? 0 : layout.glyphs.front().x;
+            shift = box.width - CaretWidth(layout.pixelSize) - layout.width - lineStart;
+        }
+        clipX0 = std::max(clipX0, box.left);
+        clipX1 = std::min(clipX1, box.left + box.width);
+        clipY0 = std::max(clipY0, box.top - box.height);
+        clipY1 = std::min(clipY1, box.top);
+        if (clipX0 >= clipX1 || clipY0 >= clipY1) return;
+    }
+    const int lineHeight = layout.lineHeight;
+    GlyphBatch batch;
+    for (const LaidOutGlyph& glyph : layout.glyphs) {
+        const int x = box.left + glyph.x + shift;
+        const int baselineY = box.top - glyph.baseline;
+        // Outside what may show: not even rasterised (a long text costs its visible part only).
+        if (x + glyph.advance + lineHeight < clipX0 || x - lineHeight > clipX1) continue;
+        if (baselineY - lineHeight > clipY1 || baselineY + lineHeight < clipY0) continue;
+        const GlyphAtlas::Glyph& placed = atlas->Place(glyph.code);
+        if (placed.page < 0) continue;
+        batch.Add(*atlas, placed, x, baselineY, glyph.color);
+    }
+    if (field)
+        list.SetViewport(engine::Rect(static_cast<float>(clipX0), static_cast<float>(clipY0),
+                                      static_cast<float>(clipX1 - clipX0),
+                                      static_cast<float>(clipY1 - clipY0)));
+    batch.Draw(list);
+    if (caret) {
+        int x = box.left + shift;
+        int baseline = box.top - face->Ascender(layout.pixelSize);
+        if (!layout.glyphs.empty()) {
+            const LaidOutGlyph& last = layout.glyphs.back();
+            x = box.left + shift + last.x + last.advance;
+            baseline = box.top - last.baseline;
+        } else if (settings.alignment != TextAnchor::UpperLeft) {
+            const int column = static_cast<int>(settings.alignment) % 3,
+                      row = static_cast<int>(settings.alignment) / 3;
+            x += column * box.width / 2;
+            baseline -= row * (box.height - lineHeight) / 2;
+        }
+        const int width = CaretWidth(layout.pixelSize);
+        const int top = baseline + face->Ascender(layout.pixelSize);
+        const float x0 = static_cast<float>(std::min(x, clipX1 - width));
+        const engine::ScreenVertex corners[] = {
+            {{x0, static_cast<float>(top - lineHeight)}, {0, 0}, color},
+            {{x0 + static_cast<float>(width), static_cast<float>(top - lineHeight)}, {0, 0}, color},
+            {{x0 + static_cast<float>(width), static_cast<float>(top)}, {0, 0}, color},
+            {{x0, static_cast<float>(top)}, {0, 0}, color},
+        };
+        const int indices[] = {0, 1, 2, 0, 2, 3};
+        engine::DrawState state;
+        state.blend = engine::BlendMode::Transparent;
+        list.DrawScreenTriangles(corners, indices, state);
+    }
+    if (field) list.SetViewport(screen);
+}
+
 struct HookState {
     std::uint64_t generation = static_cast<std::uint64_t>(-1);
     bool enabled = true;
+    bool languageKnown = false;
+    rx::Disposable languageChanges;
+    engine::DrawList draws;
 };
 
 HookState& Hook() {
@@ -164,18 +352,41 @@ void RenderFrame() {
 
 void UiRenderer::Render(engine::RenderTexture& target) {
     if (!target.IsCreated()) target.Create();
-    engine::Rasterizer raster(engine::RasterTarget::Of(target));
+    HookState& hook = Hook();
+    if (!hook.languageKnown) {
+        hook.languageKnown = true;
+        FontLibrary::Get().SetLanguage(l10n::LocalizationManager::CurrentLanguageCode());
+    }
+    FontLibrary::Get().BeginFrame();
+    engine::DrawList& list = hook.draws;
+    list.Reset();
+    const engine::Rect screen(0.0f, 0.0f, static_cast<float>(target.Width()),
+                              static_cast<float>(target.Height()));
+    list.SetViewport(screen);
     std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
+    std::vector<Graphic*> graphics;
+    std::vector<InputField*> fields;
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
         if (canvas->GetRenderMode() == Canvas::RenderMode::WorldSpace) continue;
-        std::vector<Image*> images;
-        CollectImages(canvas->Transform(), images, true);
-        for (Image* image : images) {
-            if (!image->IsActiveAndEnabled() || UIView::IsHiddenInHierarchy(*image)) continue;
-            DrawImage(raster, *canvas, *image);
+        graphics.clear();
+        fields.clear();
+        CollectGraphics(canvas->Transform(), graphics, fields, true);
+        for (Graphic* graphic : graphics) {
+            if (!graphic->IsActiveAndEnabled() || UIView::IsHiddenInHierarchy(*graphic)) continue;
+            if (auto* image = dynamic_cast<Image*>(graphic)) {
+                DrawImage(list, *canvas, *image);
+            } else if (auto* text = dynamic_cast<Text*>(graphic)) {
+                const InputField* owner = nullptr;
+                for (const InputField* field : fields) {
+                    if (field->TextComponent() == text && field->IsActiveAndEnabled()) owner = field;
+                }
+                DrawText(list, screen, *canvas, *text, owner);
+            }
         }
     }
+    list.Execute(engine::RasterTarget::Of(target));
+    list.Reset();
     target.MarkRendered();
 }
 
@@ -192,6 +403,11 @@ void UiRenderer::EnsureHook() {
     engine::FrameLoop& loop = engine::FrameLoop::Get();
     if (state->generation == loop.Generation()) return;
     state->generation = loop.Generation();
+    // The face follows the language.
+    state->languageKnown = false;
+    state->languageChanges = l10n::LocalizationManager::OnLanguageChanged().Subscribe([](const std::string&) {
+        FontLibrary::Get().SetLanguage(l10n::LocalizationManager::CurrentLanguageCode());
+    });
     loop.Add(
         engine::Phase::Render, [] { RenderFrame(); }, kRenderHookOrder);
 }

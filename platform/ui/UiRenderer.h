@@ -7,7 +7,9 @@ namespace platform::ui {
 // Draws the screen canvases into a target: canvases bottom to top, each in hierarchy order, every
 // enabled image on an active object that no hidden view encloses, as a textured quad (its sprite,
 // or white without one) tinted by its colour and the alpha of its canvas groups, filled as its
-// fill settings say. Texts are not drawn: there are no fonts here.
+// fill settings say, and every text in the font of the current language (FontLibrary): input
+// fields' labels on one line kept to the field, with the caret while editing. Drawing goes through
+// a DrawList, so it may use several threads.
 //
 // Once a frame, after the cameras have rendered, it draws onto the screen buffer when there is
 // one (made by a camera that draws to the screen, or by whatever presents frames); headless runs
