@@ -22,12 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The book's generated coloured pages: beside the build's binary, else in the packaged assets.
+// The book's generated coloured pages: in the build folder the binary is in (or above it), else in
+// the packaged assets.
 std::optional<fs::path> FindColouredPage() {
     std::vector<fs::path> folders;
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) folders.push_back(program.parent_path().parent_path() / "assets" / "book" / "colored");
+    if (!error) {
+        fs::path folder = program.parent_path();
+        for (int up = 0; up < 4 && !folder.empty(); ++up, folder = folder.parent_path())
+            folders.push_back(folder / "assets" / "book" / "colored");
+    }
     folders.push_back(fs::path(platform::engine::Application::StreamingAssetsPath()) / "book" / "colored");
     for (const fs::path& folder : folders) {
         std::vector<fs::path> pages;
@@ -151,6 +156,10 @@ std::shared_ptr<ar::FrameSource> CameraChoice::MakeDemoSource() {
     return source;
 }
 
+std::shared_ptr<ar::FrameSource> CameraChoice::Watch(std::shared_ptr<ar::FrameSource> source, bool replay) {
+    return std::make_shared<WatchedSource>(std::move(source), replay);
+}
+
 std::shared_ptr<ar::FrameSource> CameraChoice::MakeSource(const CameraChoice& choice) {
     std::shared_ptr<ar::FrameSource> source;
     switch (choice.kind) {
@@ -160,7 +169,7 @@ std::shared_ptr<ar::FrameSource> CameraChoice::MakeSource(const CameraChoice& ch
                 auto webcam = std::make_shared<ar::WebcamFrameSource>(0);
                 if (TryOpen(*webcam)) {
                     Log::Info("AR camera: " + webcam->Describe());
-                    return std::make_shared<WatchedSource>(webcam, false);
+                    return Watch(webcam, false);
                 }
             }
             Log::Info("AR camera: no webcam opens; using the demo camera");
@@ -180,7 +189,7 @@ std::shared_ptr<ar::FrameSource> CameraChoice::MakeSource(const CameraChoice& ch
     }
     if (TryOpen(*source)) {
         Log::Info("AR camera: " + source->Describe());
-        return std::make_shared<WatchedSource>(source, choice.kind != Kind::Webcam);
+        return Watch(source, choice.kind != Kind::Webcam);
     }
     Log::Error("AR camera: " + source->Describe() + " does not give frames; using the demo camera");
     return MakeDemoSource();

@@ -24,6 +24,10 @@ struct CameraChoice {
     static std::shared_ptr<platform::ar::FrameSource> MakeSource(const CameraChoice& choice);
     // The demo: a coloured page of the book in front of a synthetic camera.
     static std::shared_ptr<platform::ar::FrameSource> MakeDemoSource();
+    // `source` with a line in the log when it stops giving frames and when it gives them again;
+    // with `replay`, a source that ends (a video, an image folder) starts over.
+    static std::shared_ptr<platform::ar::FrameSource> Watch(std::shared_ptr<platform::ar::FrameSource> source,
+                                                            bool replay);
 };
 
 }  // namespace zorp

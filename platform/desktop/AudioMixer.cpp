@@ -9,6 +9,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/Wav.h"
 #include "platform/ui/SoundManager.h"
@@ -19,7 +20,7 @@ AudioMixer::AudioMixer(int rate, int channels) : rate_(std::max(rate, 1)), chann
 
 float AudioMixer::Sample(const media::AudioClip& clip, double frame, int channel, int outChannels) {
     const int frames = clip.Samples();
-    if (frame < 0.0 || frame > frames - 1) return 0.0f;
+    if (frame < 0.0 || frame >= frames) return 0.0f;
     const auto at = static_cast<int>(frame);
     const int next = std::min(at + 1, frames - 1);
     const auto t = static_cast<float>(frame - at);
@@ -77,6 +78,10 @@ std::shared_ptr<media::AudioClip> AudioMixer::ClipOfSound(const std::string& dat
 
 void AudioMixer::Gather() {
     for (auto& [key, voice] : voices_) voice.seen = false;
+    // A source that started in this frame has already been moved on by the frame's step, which
+    // nothing has played yet: a new voice starts that much earlier.
+    const double unplayed = engine::Time::RealDeltaTime();
+    const auto from = [unplayed](double seconds) { return std::max(seconds - unplayed, 0.0); };
     for (media::AudioSource* source : engine::FindObjectsOfType<media::AudioSource>()) {
         if (!source->IsActiveAndEnabled()) continue;
         const float volume = source->Mute() ? 0.0f : source->Volume();
@@ -84,10 +89,11 @@ void AudioMixer::Gather() {
             // A paused source keeps a voice it already has; it starts none.
             const Key key{source, source->PlayId()};
             if (source->IsPlaying() || voices_.count(key))
-                Want(key, source->Clip(), source->PlaybackTime(), volume, source->Loop(), source->IsPaused());
+                Want(key, source->Clip(), from(source->PlaybackTime()), volume, source->Loop(),
+                     source->IsPaused());
         }
         for (const media::AudioSource::Voice& shot : source->OneShots())
-            Want({nullptr, shot.id}, shot.clip, shot.time, source->Mute() ? 0.0f : shot.volume, false,
+            Want({nullptr, shot.id}, shot.clip, from(shot.time), source->Mute() ? 0.0f : shot.volume, false,
                  source->IsPaused());
     }
     for (const auto& controller : ui::SoundManager::Playing()) {
@@ -95,7 +101,14 @@ void AudioMixer::Gather() {
              ClipOfSound(controller->Database(), controller->SoundName(), controller->Clip()), 0.0, 1.0f,
              controller->Loop(), false);
     }
-    std::erase_if(voices_, [](const auto& entry) { return !entry.second.seen; });
+    // A voice its source no longer asks for was stopped, unless it was about to end anyway: the
+    // source's clock ends a clip up to a frame before the mixer has played it out.
+    std::erase_if(voices_, [](const auto& entry) {
+        const Voice& voice = entry.second;
+        if (voice.seen) return false;
+        const double left = (voice.clip->Samples() - voice.position) / voice.clip->Frequency();
+        return voice.done || voice.loop || voice.paused || left > kEndingSeconds;
+    });
 }
 
 void AudioMixer::Mix(std::span<float> out) {

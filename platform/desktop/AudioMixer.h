@@ -28,10 +28,13 @@ class AudioMixer {
     // Overwrites `out` (a whole number of frames) with the next frames of what plays now.
     void Mix(std::span<float> out);
     std::size_t VoiceCount() const { return voices_.size(); }
+    // A voice this close to its end plays out even when its source has let it go.
+    static constexpr double kEndingSeconds = 0.1;
 
     // The value of `clip` at fractional sample frame `frame` for output channel `channel` of
-    // `outChannels`: linear between neighbours; mono spreads to every channel, more channels than
-    // the output fold down by averaging. Zero outside the clip.
+    // `outChannels`: linear between neighbours (the last sample holds to the clip's end); mono
+    // spreads to every channel, more channels than a mono output fold down by averaging. Zero
+    // outside the clip.
     static float Sample(const media::AudioClip& clip, double frame, int channel, int outChannels);
 
   private:

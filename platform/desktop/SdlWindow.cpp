@@ -317,6 +317,10 @@ std::string SdlWindow::Driver() {
     return S().driver;
 }
 
+SDL_Window* SdlWindow::Handle() {
+    return S().window;
+}
+
 int SdlWindow::PresentedFrames() {
     return S().presented;
 }

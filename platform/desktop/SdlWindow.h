@@ -2,6 +2,8 @@
 
 #include <string>
 
+struct SDL_Window;
+
 namespace platform::desktop {
 
 struct WindowOptions {
@@ -30,6 +32,8 @@ class SdlWindow {
     static int PresentedFrames();
     // The video driver in use ("x11", "wayland", "dummy"...), empty when closed.
     static std::string Driver();
+    // The SDL window (null when closed), for what must act on it directly.
+    static SDL_Window* Handle();
 };
 
 }  // namespace platform::desktop
