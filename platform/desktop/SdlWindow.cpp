@@ -194,7 +194,6 @@ void HandleEvent(const SDL_Event& event) {
             } else if (event.type == SDL_FINGERMOTION) {
                 Input::SimulateTouchMove(finger, at);
             } else {
-                Input::SimulateTouchMove(finger, at);
                 Input::SimulateTouchEnd(finger);
                 s.fingers.erase(event.tfinger.fingerId);
                 if (s.fingers.empty()) s.nextFinger = 0;
@@ -289,6 +288,9 @@ bool SdlWindow::Open(const WindowOptions& options) {
               std::to_string(engine::Screen::Height()) + (options.fullscreen ? " full screen" : "") + " on " +
               s.driver);
     auto& loop = engine::FrameLoop::Get();
+    // The engine's input adds its frame hook on first use; make sure it is there before events come,
+    // or the first events would wait a frame.
+    (void)Input::MousePosition();
     s.eventsHook = loop.Add(
         engine::Phase::Input, [] { PumpEvents(); }, kEventOrder);
     s.presentHook = loop.Add(

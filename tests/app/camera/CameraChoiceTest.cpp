@@ -1,10 +1,9 @@
-#include "app/CameraChoice.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 
+#include "app/CameraChoice.h"
 #include "tests/support/FrameDriver.h"
 
 namespace {
