@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <span>
 #include <utility>
 
+#include "platform/desktop/X11DisplayLost.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/FrameLoop.h"
@@ -245,6 +248,13 @@ bool EnsureTexture(int width, int height) {
     return true;
 }
 
+// Said and done from inside the Xlib call that noticed the loss: quit the app's way (the quit
+// listeners run, the preferences are saved); the caller then leaves at once.
+void OnDisplayLost() {
+    Log::Error("Window: the display went away; the app quits");
+    engine::Application::Quit();
+}
+
 void Destroy() {
     State& s = S();
     if (s.texture) SDL_DestroyTexture(s.texture);
@@ -268,6 +278,15 @@ bool SdlWindow::Open(const WindowOptions& options) {
         Log::Warning(std::string("Window: no display (") + SDL_GetError() + "); running headless");
         return false;
     }
+    // Without a display SDL falls back on drivers that show nothing: that is no display, unless
+    // one of them was asked for by name (tests do).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        Log::Warning("Window: no display (only SDL's " + driver + " video driver); running headless");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -281,7 +300,8 @@ bool SdlWindow::Open(const WindowOptions& options) {
         return false;
     }
     SDL_SetWindowMinimumSize(s.window, 1, 1);
-    s.driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    s.driver = driver;
+    if (s.driver == "x11") OnX11DisplayLost(OnDisplayLost);
     FollowSize();
     SDL_StartTextInput();
     Log::Info("Window: " + std::to_string(engine::Screen::Width()) + " x " +
