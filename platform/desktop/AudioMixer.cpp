@@ -59,20 +59,27 @@ std::shared_ptr<media::AudioClip> AudioMixer::ClipOfSound(const std::string& dat
                                                           const std::string& name,
                                                           const std::shared_ptr<engine::Object>& given) {
     if (auto clip = std::dynamic_pointer_cast<media::AudioClip>(given)) return clip;
-    // A sound added without a clip plays the packaged sound file of its name, when there is one.
+    // A sound added without a clip plays the sound file of its name, when there is one: packaged, or
+    // generated into the build folder the program runs from.
     auto [it, added] = soundFiles_.try_emplace(name);
     if (!added) return it->second;
-    const std::filesystem::path path =
-        std::filesystem::path(engine::Application::StreamingAssetsPath()) / "Sounds" / (name + ".wav");
-    std::ifstream file(path, std::ios::binary);
-    if (file) {
+    std::vector<std::filesystem::path> folders{
+        std::filesystem::path(engine::Application::StreamingAssetsPath())};
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    for (int up = 0; !error && up < 4 && !folder.empty(); ++up, folder = folder.parent_path())
+        folders.push_back(folder / "assets");
+    for (const std::filesystem::path& assets : folders) {
+        const std::filesystem::path path = assets / "Sounds" / (name + ".wav");
+        std::ifstream file(path, std::ios::binary);
+        if (!file) continue;
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-        std::string error;
-        it->second = media::Wav::Decode(bytes, name, &error);
-        if (!it->second) engine::Log::Error("Sound: cannot read " + path.string() + ": " + error);
-    } else {
-        engine::Log::Warning("Sound: no clip for '" + database + "/" + name + "'; it plays silent");
+        std::string reason;
+        it->second = media::Wav::Decode(bytes, name, &reason);
+        if (!it->second) engine::Log::Error("Sound: cannot read " + path.string() + ": " + reason);
+        return it->second;
     }
+    engine::Log::Warning("Sound: no clip for '" + database + "/" + name + "'; it plays silent");
     return it->second;
 }
 

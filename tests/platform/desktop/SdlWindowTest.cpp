@@ -161,7 +161,6 @@ TEST_F(SdlWindowTest, TypedAndComposedTextReachTheFocusedField) {
     uitest::ui::Image* background = Make("Field", canvas->Transform(), {270, 480}, {400, 60});
     auto* field = background->GameObject()->AddComponent<platform::ui::InputField>();
     field->SetTextComponent(Make<platform::ui::Text>("Text", background->Transform(), {270, 480}, {380, 50}));
-    field->SetCharacterLimit(20);
     Frames(1);
     Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
     Mouse(SDL_MOUSEBUTTONUP, 270, 480);
@@ -185,7 +184,21 @@ TEST_F(SdlWindowTest, TypedAndComposedTextReachTheFocusedField) {
     for (int i = 0; i < 1000; ++i) Push(typed);
     Frames(2);
     EXPECT_EQ(platform::ui::Keyboard::Composition(), "");
-    EXPECT_EQ(field->GetText(), "你abcdefghijabcdefghi") << "kept to the field's limit";
+    EXPECT_EQ(field->GetText().size(), 3u + 10000u) << "every character arrives, none is lost";
+    EXPECT_TRUE(field->GetText().starts_with("你abcdefghij"));
+}
+
+TEST_F(SdlWindowTest, FullScreenTakesTheWholeDisplay) {
+    SdlWindow::Close();
+    platform::desktop::WindowOptions options;
+    options.fullscreen = true;
+    ASSERT_TRUE(SdlWindow::Open(options));
+    Frames(2);
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0) << SDL_GetError();
+    EXPECT_EQ(Screen::Width(), mode.w);
+    EXPECT_EQ(Screen::Height(), mode.h);
+    EXPECT_TRUE(log.Contains("full screen"));
 }
 
 TEST_F(SdlWindowTest, FocusMinimiseAndCloseGoThroughTheApplication) {
