@@ -274,6 +274,11 @@ bool SdlWindow::Open(const WindowOptions& options) {
     // A window among others: leave the screen saver and the compositor as the desktop has them.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The frame is drawn on the CPU already; presenting it is one copy into the window's own
+    // framebuffer (shared memory on X11), without starting a GL driver and its threads. The
+    // environment (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) still chooses otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Warning(std::string("Window: no display (") + SDL_GetError() + "); running headless");
         return false;
@@ -292,7 +297,6 @@ bool SdlWindow::Open(const WindowOptions& options) {
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(options.width, 1), std::max(options.height, 1), flags);
     if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
-    if (s.window && !s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     if (!s.renderer) {
         Log::Warning(std::string("Window: cannot open a window (") + SDL_GetError() + "); running headless");
         Destroy();
