@@ -50,6 +50,7 @@ struct State {
     engine::HookId eventsHook = 0;
     engine::HookId presentHook = 0;
     int presented = 0;
+    Uint64 openedAt = 0;
     std::string driver;
 };
 
@@ -305,6 +306,7 @@ bool SdlWindow::Open(const WindowOptions& options) {
     }
     SDL_SetWindowMinimumSize(s.window, 1, 1);
     s.driver = driver;
+    s.openedAt = SDL_GetTicks64();
     if (s.driver == "x11") OnX11DisplayLost(OnDisplayLost);
     FollowSize();
     SDL_StartTextInput();
@@ -330,6 +332,13 @@ void SdlWindow::Close() {
     loop.Remove(s.presentHook);
     s.eventsHook = s.presentHook = 0;
     SDL_StopTextInput();
+    const double seconds = static_cast<double>(SDL_GetTicks64() - s.openedAt) / 1000.0;
+    if (seconds > 0.0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Window: %d frames shown in %.1f s (%.1f a second)", s.presented,
+                      seconds, s.presented / seconds);
+        Log::Info(line);
+    }
     Destroy();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s = State{};
