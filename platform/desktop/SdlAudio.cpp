@@ -90,6 +90,12 @@ const AudioMixer* SdlAudio::Mixer() {
     return S().mixer.get();
 }
 
+void SdlAudio::DeviceRemoved(unsigned deviceId) {
+    if (!S().device || S().device != deviceId) return;
+    engine::Log::Warning("Sound: the audio device went away; the app runs silent");
+    Close();
+}
+
 double SdlAudio::Queued() {
     State& s = S();
     if (!s.device || !s.mixer) return 0.0;

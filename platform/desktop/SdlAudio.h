@@ -28,6 +28,8 @@ class SdlAudio {
     static void Pump(double seconds);
     // Seconds of sound queued and not yet played.
     static double Queued();
+    // SDL reports an audio device gone: when it is the output, the app goes on silent.
+    static void DeviceRemoved(unsigned deviceId);
 };
 
 }  // namespace platform::desktop

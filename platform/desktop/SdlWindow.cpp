@@ -12,6 +12,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/X11DisplayLost.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
@@ -225,6 +226,13 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_TEXTEDITING:
             ui::Keyboard::SetComposition(event.edit.text);
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (event.adevice.iscapture) {
+                Log::Warning("Microphone: a capture device went away");
+            } else {
+                SdlAudio::DeviceRemoved(event.adevice.which);
+            }
             break;
         default:
             break;
