@@ -18,6 +18,7 @@
 #include "app/scenes/locked/LockedSceneData.h"
 #include "app/scenes/splash/SplashSceneData.h"
 #include "app/scenes/start/StartSceneData.h"
+#include "platform/ar/CameraDevice.h"
 #include "platform/async/ThreadPool.h"
 #include "platform/di/ProjectContext.h"
 #include "platform/engine/Application.h"
@@ -59,6 +60,19 @@ bool ParseDouble(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+// "WxH" with sides from 1 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    int w = 0;
+    int h = 0;
+    if (x == std::string::npos || !ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h))
+        return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 // Acts on the scripted input once per frame, before the frame runs.
@@ -104,13 +118,20 @@ class ScriptedInput {
 std::string AppMain::Usage() {
     return "usage: starorchard [--frames N | --seconds S] [--step DT] [--data-dir DIR]\n"
            "                   [--tap-popup NAME[:BUTTON]]... [--back-key-at S]...\n"
+           "                   [--headless | --window WxH | --fullscreen] [--camera SOURCE]\n"
            "  --frames N        run N frames, then quit\n"
-           "  --seconds S       run S seconds of frame time, then quit\n"
-           "  --step DT         fixed frame step in seconds (default: real time at 60 frames a second)\n"
+           "  --seconds S       run S seconds (of real time; of frame time with --step), then quit\n"
+           "  --step DT         fixed frame step in seconds, frames unpaced when --frames or --seconds\n"
+           "                    ends the run (default: real time at 60 frames a second)\n"
            "  --data-dir DIR    the app's data folder (preferences, pictures, recordings)\n"
            "  --tap-popup NAME  tap a button (the first unless :BUTTON) of the next popup of that name\n"
            "                    once it has shown, as a user would; repeat for later popups\n"
-           "  --back-key-at S   press the back key at S seconds of frame time\n";
+           "  --back-key-at S   press the back key at S seconds of frame time\n"
+           "  --headless        no window, sound or microphone (the default without a display)\n"
+           "  --window WxH      the window's size (default 540x960); it can be resized\n"
+           "  --fullscreen      full screen instead of a window\n"
+           "  --camera SOURCE   the AR camera: webcam[:N], video:FILE, images:DIR or demo\n"
+           "                    (default: the webcam if one opens, else demo)\n";
 }
 
 std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -119,6 +140,14 @@ std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& argumen
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         if (flag == "--help" || flag == "-h") return std::nullopt;
+        if (flag == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (flag == "--fullscreen") {
+            options.fullscreen = true;
+            continue;
+        }
         if (i + 1 >= arguments.size()) {
             error = flag.starts_with("--") ? "missing value after " + flag : "unknown argument " + flag;
             return std::nullopt;
@@ -146,6 +175,12 @@ std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& argumen
             options.tapPopups.push_back(tap);
         } else if (flag == "--back-key-at" && ParseDouble(value, seconds) && seconds >= 0.0) {
             options.backKeyAt.push_back(seconds);
+        } else if (flag == "--window" && ParseSize(value, options.windowWidth, options.windowHeight)) {
+            // ParseSize stored it.
+        } else if (flag == "--camera") {
+            const std::optional<CameraChoice> camera = CameraChoice::Parse(value, error);
+            if (!camera) return std::nullopt;
+            options.camera = *camera;
         } else {
             error =
                 flag.starts_with("--") ? "bad value for " + flag + ": " + value : "unknown argument " + flag;
@@ -192,30 +227,40 @@ void AppMain::Boot(const AppOptions& options) {
 void AppMain::Loop(const AppOptions& options) {
     auto& loop = platform::engine::FrameLoop::Get();
     ScriptedInput input(options);
-    const double step = options.step.value_or(kRealTimeStep);
-    std::optional<long long> frames;
-    if (options.frames) frames = *options.frames;
-    if (options.seconds) frames = static_cast<long long>(std::ceil(*options.seconds / step - 1e-9));
-
     const auto stop = [] {
         if (stopRequested && !Application::QuitRequested()) Application::Quit();
         return Application::QuitRequested();
     };
-    if (frames) {
-        for (long long i = 0; i < *frames && !stop(); ++i) {
+    // The run ends as if the user had quit.
+    const auto end = [] {
+        if (!Application::QuitRequested()) Application::Quit();
+    };
+    if (options.step && (options.frames || options.seconds)) {
+        // Fixed frames in frame time, as fast as they run.
+        const double step = *options.step;
+        const long long frames = options.frames
+                                     ? *options.frames
+                                     : static_cast<long long>(std::ceil(*options.seconds / step - 1e-9));
+        for (long long i = 0; i < frames && !stop(); ++i) {
             input.BeforeFrame();
             loop.Step(step);
         }
-        // The run ends as if the user had quit.
-        if (!Application::QuitRequested()) Application::Quit();
+        end();
         return;
     }
-    // Real time: frames paced at the step; without a fixed step each frame gets the time that passed.
+    // Real time: frames paced at the step (60 a second by default); without a fixed step each frame
+    // gets the wall-clock time that passed.
     using Clock = std::chrono::steady_clock;
+    const double step = options.step.value_or(kRealTimeStep);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
-    auto last = Clock::now();
+    const auto start = Clock::now();
+    auto last = start;
     auto next = last + period;
-    while (!stop()) {
+    for (long long frame = 0; !stop(); ++frame) {
+        if (options.frames && frame >= *options.frames) break;
+        if (options.seconds &&
+            std::chrono::duration<double>(Clock::now() - start).count() >= *options.seconds)
+            break;
         std::this_thread::sleep_until(next);
         const auto now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();
@@ -225,6 +270,7 @@ void AppMain::Loop(const AppOptions& options) {
         input.BeforeFrame();
         loop.Step(options.step ? step : elapsed);
     }
+    end();
 }
 
 void AppMain::Shutdown() {
@@ -237,6 +283,7 @@ int AppMain::Run(const AppOptions& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     try {
+        platform::ar::CameraDevice::SetFrameSource(CameraChoice::MakeSource(options.camera));
         Boot(options);
     } catch (...) {
         Log::Error("Start-up failed: " + platform::engine::DescribeException(std::current_exception()));

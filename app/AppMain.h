@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraChoice.h"
+
 namespace zorp {
 
-// How the binary runs: a number of fixed frames, a span of simulated seconds, or real time.
+// How the binary runs: in real time (paced at 60 frames a second) for a number of frames, a span
+// of seconds or until quit; with a fixed step, the frames or seconds run unpaced in frame time.
 struct AppOptions {
     std::optional<int> frames;
     std::optional<double> seconds;
@@ -21,6 +24,12 @@ struct AppOptions {
     std::vector<PopupTap> tapPopups;
     // Presses of the back key at these seconds of frame time.
     std::vector<double> backKeyAt;
+    // The desktop: no window at all, or a window of this size (in points), or full screen.
+    bool headless = false;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool fullscreen = false;
+    CameraChoice camera;
 };
 
 // The app's start-up and main loop, shared by the binary and the end-to-end tests.
@@ -43,7 +52,7 @@ class AppMain {
     // Disposes the project context, saves the preferences and lets the workers finish.
     static void Shutdown();
 
-    // Boot, Loop and Shutdown; the process's exit code.
+    // The camera choice, Boot, Loop and Shutdown; the process's exit code.
     static int Run(const AppOptions& options);
 
     // Registers every scene of the app with the engine.

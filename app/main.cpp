@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "app/AppMain.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -13,5 +15,18 @@ int main(int argc, char** argv) {
         std::cerr << zorp::AppMain::Usage();
         return error.empty() ? 0 : 2;
     }
-    return zorp::AppMain::Run(*options);
+    bool desktop = false;
+    if (options->headless) {
+        platform::engine::Log::Info("Headless: no window, sound or microphone");
+    } else {
+        platform::desktop::WindowOptions window;
+        window.width = options->windowWidth;
+        window.height = options->windowHeight;
+        window.fullscreen = options->fullscreen;
+        window.title = zorp::AppMain::kProductName;
+        desktop = platform::desktop::Desktop::Open(window);
+    }
+    const int code = zorp::AppMain::Run(*options);
+    if (desktop) platform::desktop::Desktop::Close();
+    return code;
 }

@@ -8,12 +8,21 @@
 #include "platform/engine/Time.h"
 
 namespace platform::media {
+namespace {
+
+std::uint64_t NextVoiceId() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+}  // namespace
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     if (clip == clip_) return;
     playing_ = false;
     paused_ = false;
     time_ = 0.0;
+    playId_ = NextVoiceId();
     clip_ = std::move(clip);
 }
 
@@ -24,6 +33,7 @@ void AudioSource::SetVolume(float volume) {
 void AudioSource::Play() {
     time_ = 0.0;
     paused_ = false;
+    playId_ = NextVoiceId();
     playing_ = clip_ && clip_->IsAlive();
 }
 
@@ -31,6 +41,7 @@ void AudioSource::Stop() {
     playing_ = false;
     paused_ = false;
     time_ = 0.0;
+    playId_ = NextVoiceId();
     oneShots_.clear();
 }
 
@@ -45,11 +56,12 @@ void AudioSource::UnPause() {
 void AudioSource::SetPlaybackTime(float seconds) {
     const float length = clip_ ? clip_->Length() : 0.0f;
     time_ = std::clamp(seconds, 0.0f, length);
+    playId_ = NextVoiceId();
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     if (!clip || !clip->IsAlive()) return;
-    oneShots_.push_back({std::move(clip), 0.0, volume_ * std::max(volumeScale, 0.0f)});
+    oneShots_.push_back({std::move(clip), 0.0, volume_ * std::max(volumeScale, 0.0f), NextVoiceId()});
 }
 
 void AudioSource::OnEnable() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
@@ -10,8 +11,8 @@
 namespace platform::media {
 
 // Plays a clip on its object. Playback time advances by the frame's real time while the
-// component is enabled on an active object; there is no sound device yet, so the state below is
-// what a back end (or a test) reads. With play-on-awake (the default) the clip starts when the
+// component is enabled on an active object; the state below is what a sound device (the desktop
+// mixer) or a test reads. With play-on-awake (the default) the clip starts when the
 // component is enabled; disabling it stops everything.
 class AudioSource : public engine::Behaviour {
   public:
@@ -41,6 +42,9 @@ class AudioSource : public engine::Behaviour {
     // Seconds into the clip; setting it clamps to the clip.
     float PlaybackTime() const { return static_cast<float>(time_); }
     void SetPlaybackTime(float seconds);
+    // Changes whenever playback starts over or jumps (play, stop, a new clip, a new time), so a
+    // sound device that plays ahead of the frame knows when to take the time afresh.
+    std::uint64_t PlayId() const { return playId_; }
 
     // Plays `clip` once over whatever plays, at volume x volumeScale.
     void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
@@ -48,6 +52,7 @@ class AudioSource : public engine::Behaviour {
         std::shared_ptr<AudioClip> clip;
         double time = 0.0;  // seconds played
         float volume = 1.0f;
+        std::uint64_t id = 0;  // unique among every voice of the run
     };
     const std::vector<Voice>& OneShots() const { return oneShots_; }
 
@@ -71,6 +76,7 @@ class AudioSource : public engine::Behaviour {
     bool playing_ = false;
     bool paused_ = false;
     double time_ = 0.0;
+    std::uint64_t playId_ = 0;
     std::vector<Voice> oneShots_;
 };
 

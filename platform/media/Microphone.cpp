@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -22,6 +23,7 @@ struct Capture {
     int frequency = 0;
     double startTime = 0.0;
     std::int64_t written = 0;  // sample frames captured since Start
+    bool device = false;       // fed by the device back end
 };
 
 struct State {
@@ -31,12 +33,18 @@ struct State {
     std::shared_ptr<AudioClip> clipSource;  // played from its start at every capture
     std::map<std::string, Capture> captures;
     engine::HookId hook = 0;
+    std::shared_ptr<MicrophoneBackend> backend;
+    std::vector<float> incoming;
 };
 
 State& Get() {
     static State state;
     static const bool hooked = [] {
-        FrameLoop::Get().OnReset([] { state = State{}; });
+        FrameLoop::Get().OnReset([] {
+            if (state.backend)
+                for (const auto& [device, capture] : state.captures) state.backend->Close(device);
+            state = State{};
+        });
         return true;
     }();
     (void)hooked;
@@ -54,11 +62,36 @@ float Sample(const State& state, std::int64_t frame, int frequency, int channel)
     return clip->Data()[static_cast<std::size_t>(at) * clip->Channels() + channel];
 }
 
+// Moves what the device captured into the clip; true once a capture that does not loop is full.
+bool FeedFromDevice(State& state, const std::string& device, Capture& c) {
+    if (!state.backend) return true;
+    state.incoming.clear();
+    state.backend->Read(device, state.incoming);
+    const std::int64_t length = c.clip->Samples();
+    const int channels = c.clip->Channels();
+    const std::size_t frames = state.incoming.size() / static_cast<std::size_t>(channels);
+    for (std::size_t f = 0; f < frames; ++f, ++c.written) {
+        if (!c.loop && c.written >= length) return true;
+        c.clip->SetData(std::span<const float>(state.incoming).subspan(f * channels, channels),
+                        static_cast<int>(c.written % length));
+    }
+    return !c.loop && c.written >= length;
+}
+
 void Advance() {
     State& state = Get();
     const double now = Time::RealtimeSinceStartup();
     for (auto it = state.captures.begin(); it != state.captures.end();) {
         Capture& c = it->second;
+        if (c.device) {
+            if (FeedFromDevice(state, it->first, c)) {
+                state.backend->Close(it->first);
+                it = state.captures.erase(it);
+            } else {
+                ++it;
+            }
+            continue;
+        }
         const auto target = static_cast<std::int64_t>(std::llround((now - c.startTime) * c.frequency));
         const std::int64_t length = c.clip->Samples();
         const int channels = c.clip->Channels();
@@ -84,16 +117,34 @@ void Advance() {
     }
 }
 
-const std::string* Resolve(const State& state, const std::string& deviceName) {
-    if (deviceName.empty()) return state.devices.empty() ? nullptr : &state.devices.front();
-    auto it = std::find(state.devices.begin(), state.devices.end(), deviceName);
-    return it == state.devices.end() ? nullptr : &*it;
+// The device list of the back end in use (the back end's is read afresh: devices come and go).
+const std::vector<std::string>& DeviceList(State& state) {
+    if (state.backend) state.devices = state.backend->Devices();
+    return state.devices;
+}
+
+const std::string* Resolve(State& state, const std::string& deviceName) {
+    const std::vector<std::string>& devices = DeviceList(state);
+    if (deviceName.empty()) return devices.empty() ? nullptr : &devices.front();
+    auto it = std::find(devices.begin(), devices.end(), deviceName);
+    return it == devices.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
 std::vector<std::string> Microphone::Devices() {
-    return Get().devices;
+    return DeviceList(Get());
+}
+
+void Microphone::SetBackend(std::shared_ptr<MicrophoneBackend> backend) {
+    State& state = Get();
+    if (state.backend)
+        for (const auto& [device, capture] : state.captures) state.backend->Close(device);
+    state.captures.clear();
+    state.devices.clear();
+    state.source = nullptr;
+    state.clipSource = nullptr;
+    state.backend = std::move(backend);
 }
 
 std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool loop, int lengthSec,
@@ -111,13 +162,26 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool
                    std::to_string(frequency) + " Hz must be positive and give a clip of a sane size");
         return nullptr;
     }
+    // A device copy first: a restart on the same device closes the old capture.
+    const std::string name = *device;
+    int channels = state.channels;
+    if (state.backend) {
+        if (state.captures.count(name)) state.backend->Close(name);
+        state.captures.erase(name);
+        channels = state.backend->Open(name, frequency);
+        if (channels <= 0) {
+            Log::Error("Microphone: the device '" + name + "' cannot capture");
+            return nullptr;
+        }
+    }
     Capture capture;
-    capture.clip = AudioClip::Create("Microphone", lengthSec * frequency, state.channels, frequency);
+    capture.clip = AudioClip::Create("Microphone", lengthSec * frequency, channels, frequency);
+    capture.device = state.backend != nullptr;
     capture.loop = loop;
     capture.frequency = frequency;
     capture.startTime = Time::RealtimeSinceStartup();
     auto clip = capture.clip;
-    state.captures[*device] = std::move(capture);
+    state.captures[name] = std::move(capture);
     if (!state.hook)
         state.hook = FrameLoop::Get().Add(
             engine::Phase::Input, [] { Advance(); }, -100);
@@ -126,7 +190,12 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool
 
 void Microphone::End(const std::string& deviceName) {
     State& state = Get();
-    if (const std::string* device = Resolve(state, deviceName)) state.captures.erase(*device);
+    const std::string* device = Resolve(state, deviceName);
+    if (!device) return;
+    auto it = state.captures.find(*device);
+    if (it == state.captures.end()) return;
+    if (it->second.device && state.backend) state.backend->Close(it->first);
+    state.captures.erase(it);
 }
 
 bool Microphone::IsRecording(const std::string& deviceName) {
@@ -150,6 +219,7 @@ void Microphone::SetTestSource(std::shared_ptr<AudioClip> clip, std::string devi
         return;
     }
     State& state = Get();
+    Microphone::SetBackend(nullptr);
     state.devices = {std::move(deviceName)};
     state.channels = clip->Channels();
     state.source = nullptr;
@@ -158,6 +228,7 @@ void Microphone::SetTestSource(std::shared_ptr<AudioClip> clip, std::string devi
 
 void Microphone::SetTestSource(SampleSource source, int channels, std::string deviceName) {
     State& state = Get();
+    Microphone::SetBackend(nullptr);
     state.devices = {std::move(deviceName)};
     state.channels = std::max(1, channels);
     state.source = std::move(source);
@@ -166,6 +237,7 @@ void Microphone::SetTestSource(SampleSource source, int channels, std::string de
 
 void Microphone::SetTestDevices(std::vector<std::string> deviceNames, int channels) {
     State& state = Get();
+    Microphone::SetBackend(nullptr);
     state.devices = std::move(deviceNames);
     state.channels = std::max(1, channels);
     state.source = nullptr;

@@ -17,9 +17,24 @@ namespace platform::media {
 // device that is not recording is 0.
 //
 // Headless back end: the devices and their sound are what a test gives; none by default,
-// which means "no microphone". A desktop back end can later feed the same buffers.
+// which means "no microphone". A device back end (the desktop's capture) replaces it: then the
+// devices are the back end's and each frame moves what the device captured into the clip.
+class MicrophoneBackend {
+  public:
+    virtual ~MicrophoneBackend() = default;
+    virtual std::vector<std::string> Devices() = 0;
+    // Starts capturing on `device` at `frequency`; the channel count it delivers, 0 when it cannot.
+    virtual int Open(const std::string& device, int frequency) = 0;
+    // Appends the interleaved sample frames captured since the last call.
+    virtual void Read(const std::string& device, std::vector<float>& out) = 0;
+    virtual void Close(const std::string& device) = 0;
+};
+
 class Microphone {
   public:
+    // Null: the headless back end again.
+    static void SetBackend(std::shared_ptr<MicrophoneBackend> backend);
+
     static std::vector<std::string> Devices();
 
     // Starts capturing on `deviceName` ("" is the first device) into a new clip of lengthSec

@@ -9,6 +9,10 @@ namespace platform::ui {
 class Keyboard {
   public:
     static void Type(std::string text);
+    // Text an input method is composing and has not committed yet (empty when none), for the
+    // editing field to show; the committed text arrives through Type.
+    static const std::string& Composition();
+    static void SetComposition(std::string text);
 };
 
 }  // namespace platform::ui

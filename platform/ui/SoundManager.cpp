@@ -13,6 +13,7 @@ namespace {
 struct Sound {
     float length = 0.0f;
     bool loop = false;
+    std::shared_ptr<engine::Object> clip;
 };
 
 struct State {
@@ -43,6 +44,12 @@ void SoundManager::AddSound(std::string database, std::string soundName, float l
     S().databases[std::move(database)].insert_or_assign(std::move(soundName), Sound{lengthSeconds, loop});
 }
 
+void SoundManager::AddSound(std::string database, std::string soundName, std::shared_ptr<engine::Object> clip,
+                            float lengthSeconds, bool loop) {
+    S().databases[std::move(database)].insert_or_assign(std::move(soundName),
+                                                        Sound{lengthSeconds, loop, std::move(clip)});
+}
+
 bool SoundManager::HasSound(std::string_view database, std::string_view soundName) {
     return FindSound(database, soundName) != nullptr;
 }
@@ -51,7 +58,8 @@ std::shared_ptr<SoundController> SoundManager::Play(std::string_view database, s
     State& s = S();
     s.history.push_back(std::string(database) + "/" + std::string(soundName));
     const Sound* sound = FindSound(database, soundName);
-    auto controller = std::make_shared<SoundController>(std::string(database), std::string(soundName), sound);
+    auto controller = std::make_shared<SoundController>(std::string(database), std::string(soundName), sound,
+                                                        sound ? sound->clip : nullptr, sound && sound->loop);
     if (!sound) {
         engine::Log::Warning("SoundManager: no sound '" + std::string(soundName) + "' in the database '" +
                              std::string(database) + "'");

@@ -31,6 +31,22 @@ TEST(AppMainTest, ArgumentsAreReadOrRefusedWithAReason) {
         {{"--data-dir"}, false, "missing value"},
         {{"--colour", "red"}, false, "--colour"},
         {{"stray"}, false, "unknown argument"},
+        {{"--headless", "--seconds", "1"}, true, ""},
+        {{"--window", "800x600", "--fullscreen"}, true, ""},
+        {{"--window", "800"}, false, "--window"},
+        {{"--window", "0x600"}, false, "--window"},
+        {{"--window", "800x-6"}, false, "--window"},
+        {{"--window", "99999x600"}, false, "--window"},
+        {{"--camera", "webcam"}, true, ""},
+        {{"--camera", "webcam:2"}, true, ""},
+        {{"--camera", "video:/tmp/a.mp4"}, true, ""},
+        {{"--camera", "images:/tmp/shots"}, true, ""},
+        {{"--camera", "demo"}, true, ""},
+        {{"--camera", "webcam:x"}, false, "webcam number"},
+        {{"--camera", "webcam:-1"}, false, "webcam number"},
+        {{"--camera", "video:"}, false, "--camera"},
+        {{"--camera", "phone"}, false, "--camera"},
+        {{"--camera"}, false, "missing value"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -56,6 +72,32 @@ TEST(AppMainTest, ValuesLandInTheirOptions) {
     EXPECT_EQ(options->tapPopups[0].popup, "Quit");
     EXPECT_EQ(options->tapPopups[0].button, 1);
     EXPECT_EQ(options->backKeyAt, (std::vector<double>{3.0}));
+}
+
+TEST(AppMainTest, DesktopAndCameraValuesLandInTheirOptions) {
+    std::string error;
+    const auto defaults = AppMain::Parse({}, error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_FALSE(defaults->headless);
+    EXPECT_EQ(defaults->windowWidth, 540);
+    EXPECT_EQ(defaults->windowHeight, 960);
+    EXPECT_FALSE(defaults->fullscreen);
+    EXPECT_EQ(defaults->camera.kind, zorp::CameraChoice::Kind::Default);
+
+    const auto options =
+        AppMain::Parse({"--headless", "--window", "720x1280", "--fullscreen", "--camera", "webcam:3"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->windowWidth, 720);
+    EXPECT_EQ(options->windowHeight, 1280);
+    EXPECT_TRUE(options->fullscreen);
+    EXPECT_EQ(options->camera.kind, zorp::CameraChoice::Kind::Webcam);
+    EXPECT_EQ(options->camera.device, 3);
+
+    const auto video = AppMain::Parse({"--camera", "video:/data/my clip.mp4"}, error);
+    ASSERT_TRUE(video) << error;
+    EXPECT_EQ(video->camera.kind, zorp::CameraChoice::Kind::Video);
+    EXPECT_EQ(video->camera.path, "/data/my clip.mp4");
 }
 
 TEST(AppMainTest, HelpAsksForTheUsageWithoutAnError) {
