@@ -323,8 +323,9 @@ View::ItemView* MakeList(engine::Transform* canvas, int pages) {
     auto* group = content->GameObject()->AddComponent<ui::ToggleGroup>();
     for (int page = 1; page <= pages; ++page) {
         const std::string n = std::to_string(page);
-        ui::RectTransform* item = Rect("RecordItem #" + n, content, kItem,
-                                       {kItemStep * (static_cast<float>(page) - 0.5f), 0.0f}, {0.0f, 0.5f});
+        ui::RectTransform* item = Rect(
+            "RecordItem #" + n, content, kItem,
+            {kItemStep * static_cast<float>(page - 1) + (kItemStep - kItem.x) * 0.5f, 0.0f}, {0.0f, 0.5f});
         auto* toggle = item->GameObject()->AddComponent<ui::Toggle>();
         toggle->SetTargetGraphic(Picture(item, "record/item.png", kItemColor, true));
         ui::RectTransform* selected = ui::RectTransform::Create("Selected", item);
