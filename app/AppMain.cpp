@@ -16,6 +16,7 @@
 #include "app/scenes/home/HomeSceneData.h"
 #include "app/scenes/loading/LoadingSceneData.h"
 #include "app/scenes/locked/LockedSceneData.h"
+#include "app/scenes/read/StorySceneData.h"
 #include "app/scenes/record/RecordSceneData.h"
 #include "app/scenes/splash/SplashSceneData.h"
 #include "app/scenes/start/StartSceneData.h"
@@ -167,6 +168,7 @@ void AppMain::RegisterScenes() {
     Scene::Home::HomeSceneData::Register();
     Scene::Locked::LockedSceneData::Register();
     Scene::Record::RecordSceneData::Register();
+    Scene::Read::StorySceneData::Register();
 }
 
 void AppMain::Boot(const AppOptions& options) {
