@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/helpers/PopupHelper.h"
 #include "app/scenes/record/RecordPresenter.h"
 #include "platform/engine/Time.h"
 #include "platform/media/Mp3Decoder.h"
@@ -291,6 +292,30 @@ TEST_F(RecordSceneTest, HomeLeavesAtOnceWhenEveryPageIsRecordedAndAsksOtherwise)
     Answer("DialogRecordTwo", 0);
     Frames(1);
     EXPECT_EQ(sceneRequests, std::vector<std::string>{"Home"});
+}
+
+}  // namespace
+}  // namespace recordtest
+
+namespace recordtest {
+namespace {
+
+TEST_F(RecordSceneTest, TheCountReplaysFromThreeEachTimeItIsEnabledAgain) {
+    Open();
+    zorp::Project::Helper::PopupHelper::ShowCountdownPopup({});
+    Frames(1);
+    ui::UIPopup* count = Popup("Countdown");
+    ASSERT_NE(count, nullptr);
+    Seconds(1.7);
+    EXPECT_FLOAT_EQ(ScaleOf(*count, "Num3"), 0.0f);
+    EXPECT_GT(ScaleOf(*count, "Num2"), 0.5f);
+    count->GameObject()->SetActive(false);
+    EXPECT_FLOAT_EQ(ScaleOf(*count, "Num2"), 0.0f) << "disabling rewinds the count";
+    count->GameObject()->SetActive(true);
+    Seconds(0.6);
+    EXPECT_GT(ScaleOf(*count, "Num3"), 0.5f);
+    EXPECT_FLOAT_EQ(ScaleOf(*count, "Num2"), 0.0f);
+    ASSERT_TRUE(RunFor([] { return !Exists("Countdown"); }, 4.0)) << "the count ends by hiding its popup";
 }
 
 }  // namespace
