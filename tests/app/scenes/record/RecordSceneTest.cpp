@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/core/LockModel.h"
 #include "app/helpers/PopupHelper.h"
 #include "app/scenes/record/RecordPresenter.h"
 #include "platform/engine/Time.h"
@@ -253,7 +254,8 @@ TEST_F(RecordSceneTest, LeavingMidTakeStopsTheMicrophoneAndKeepsTheOldFile) {
     StartTake();
     Seconds(2.0);
     // A lock period that starts now changes the scene from outside.
-    Resolve<platform::di::SignalBus>().Fire(zorp::Project::Signal::ChangeSceneSignal{"Home"});
+    RegisterEmpty("Locked");
+    Resolve<zorp::Project::Model::LockModel>().Lock();
     ASSERT_TRUE(RunFor([] { return engine::SceneManager::GetSceneByName("Record") == nullptr; }, 10.0));
     FinishWork();
     EXPECT_FALSE(RecordHelper::IsRecording());
