@@ -227,6 +227,23 @@ TEST_F(RecordSceneTest, WithoutAMicrophoneADialogSaysSoAndNothingStarts) {
     EXPECT_TRUE(CanTap(*Pager().nextButton.Get()));
 }
 
+TEST_F(RecordSceneTest, AStopBeforeAnythingWasHeardEndsTheTakeAndKeepsTheOldOne) {
+    Open();
+    RecordTake(1.0);
+    const auto old = Model().Records[1];
+    StartTake();  // returns in the frame the take starts: the microphone has heard nothing yet
+    ASSERT_EQ(platform::media::Microphone::GetPosition(""), 0);
+    Model().StopRecord();
+    EXPECT_FALSE(Model().Recording.Value());
+    EXPECT_FALSE(RecordHelper::IsRecording());
+    EXPECT_EQ(Model().Records[1], old);
+    EXPECT_EQ(Pages().GetRecord(1), old);
+    EXPECT_TRUE(CanTap(*View().homeButton.Get()));
+    EXPECT_TRUE(CanTap(*Controls().playToggle.Get()));
+    RecordTake(1.0);
+    EXPECT_NE(Model().Records[1], old);
+}
+
 TEST_F(RecordSceneTest, AStallThatFillsTheBufferStillHandsOverTheTake) {
     Open();
     RecordTake(1.0);
