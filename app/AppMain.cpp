@@ -16,6 +16,8 @@
 #include "app/scenes/home/HomeSceneData.h"
 #include "app/scenes/loading/LoadingSceneData.h"
 #include "app/scenes/locked/LockedSceneData.h"
+#include "app/scenes/read/StorySceneData.h"
+#include "app/scenes/record/RecordSceneData.h"
 #include "app/scenes/splash/SplashSceneData.h"
 #include "app/scenes/start/StartSceneData.h"
 #include "platform/ar/CameraDevice.h"
@@ -200,6 +202,8 @@ void AppMain::RegisterScenes() {
     Scene::Loading::LoadingSceneData::Register();
     Scene::Home::HomeSceneData::Register();
     Scene::Locked::LockedSceneData::Register();
+    Scene::Record::RecordSceneData::Register();
+    Scene::Read::StorySceneData::Register();
 }
 
 void AppMain::Boot(const AppOptions& options) {

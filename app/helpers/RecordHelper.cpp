@@ -70,12 +70,14 @@ void RecordHelper::StopRecording(const std::function<void(std::shared_ptr<AudioC
     Log::Info("channels: " + std::to_string(buffer->Channels()));
     Log::Info("samples: " + std::to_string(buffer->Samples()));
 
-    const int position = Microphone::GetPosition(state.defaultMicrophone);
+    // A capture that does not loop ends by itself once its buffer is full (the microphone runs on
+    // real time, so a stall can fill it before the caller stops): then the whole buffer is the take.
+    const bool ranFull = !Microphone::IsRecording(state.defaultMicrophone);
+    const int position = ranFull ? buffer->Samples() : Microphone::GetPosition(state.defaultMicrophone);
     Log::Info("position: " + std::to_string(position));
     Microphone::End(state.defaultMicrophone);
 
     if (position <= 0) {
-        // Nothing captured, or a buffer that ran full: there is no recording to hand over.
         Log::Warning("RecordHelper: nothing was recorded");
         platform::engine::Object::Destroy(buffer.get());
         state.clip = nullptr;

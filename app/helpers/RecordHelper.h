@@ -21,9 +21,9 @@ class RecordHelper {
     // Captures `length` + 1 seconds at most from the first device. Without a microphone the
     // helper logs an error and stays idle.
     static void StartRecording(int length);
-    // Ends the capture and hands `callback` a clip of exactly the captured sample frames. Does
-    // nothing while idle; when nothing was captured (or the buffer ran full) the recording is
-    // over but no clip is handed over and `callback` is not called.
+    // Ends the capture and hands `callback` a clip of exactly the captured sample frames (the
+    // whole buffer when it ran full). Does nothing while idle; when nothing was captured the
+    // recording is over but no clip is handed over and `callback` is not called.
     static void StopRecording(const std::function<void(std::shared_ptr<AudioClip>)>& callback);
     static bool HasMicrophone();
 

@@ -9,13 +9,16 @@
 
 #include "tools/make-pages/BookArt.h"
 #include "tools/make-pages/HomeArt.h"
+#include "tools/make-pages/RecordArt.h"
+#include "tools/make-pages/StoryArt.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: make-pages --out DIR [--source book.json] [--size PIXELS]\n";
+    std::cerr
+        << "usage: make-pages --out DIR [--source book.json] [--size PIXELS] [--scene-art record.json]\n";
     return 2;
 }
 
@@ -30,6 +33,7 @@ void Write(const fs::path& path, const cv::Mat& img) {
 
 int main(int argc, char** argv) {
     std::string source = bookart::Book::DefaultSource();
+    std::string sceneArt = bookart::RecordArt::DefaultSource();
     std::string out;
     int size = 1024;
     for (int i = 1; i < argc; ++i) {
@@ -39,6 +43,8 @@ int main(int argc, char** argv) {
             out = argv[++i];
         } else if (arg == "--source") {
             source = argv[++i];
+        } else if (arg == "--scene-art") {
+            sceneArt = argv[++i];
         } else if (arg == "--size") {
             size = std::stoi(argv[++i]);
         } else {
@@ -75,6 +81,11 @@ int main(int argc, char** argv) {
         fs::rename(manifestPath.string() + ".tmp", manifestPath);
         homeart::Draw(homeart::DefaultSource(), dir.parent_path() / "home");
         std::cout << "make-pages: " << book.Targets().size() << " targets written to " << out << "\n";
+        // The Record and Story scenes' pictures go beside the book, under the same assets folder.
+        const int scenePictures = bookart::RecordArt::Draw(book, source, sceneArt, dir.parent_path()) +
+                                  bookart::StoryArt::Draw(sceneArt, dir.parent_path());
+        std::cout << "make-pages: " << scenePictures << " scene pictures written to "
+                  << dir.parent_path().string() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "make-pages: " << e.what() << "\n";
         return 1;

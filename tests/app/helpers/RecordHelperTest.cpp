@@ -81,7 +81,7 @@ TEST_F(RecordHelperTest, AFullThirtySecondsEndsOnTheLastCapturedSampleAndKeepsTh
 }
 
 TEST_F(RecordHelperTest, StoppingWithNothingCapturedHandsOverNoClipAndEndsTheRecording) {
-    // A stop before any frame, a second stop, and a buffer that ran full.
+    // A stop before any frame, then a second stop.
     RecordHelper::StartRecording(30);
     EXPECT_EQ(Stop().second, 0);
     EXPECT_FALSE(RecordHelper::IsRecording());
@@ -89,18 +89,33 @@ TEST_F(RecordHelperTest, StoppingWithNothingCapturedHandsOverNoClipAndEndsTheRec
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Warning, "nothing was recorded"));
     EXPECT_EQ(Stop().second, 0);
 
-    RecordHelper::StartRecording(1);
-    Seconds(2.5);  // the 2-second buffer is full and the capture has ended by itself
-    EXPECT_TRUE(RecordHelper::IsRecording());
-    EXPECT_EQ(Stop().second, 0);
-    EXPECT_FALSE(RecordHelper::IsRecording());
-
     RecordHelper::StartRecording(30);
     Seconds(0.5);
     auto [clip, calls] = Stop();
     EXPECT_EQ(calls, 1);  // and the helper records normally afterwards
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Samples(), 22050);
+}
+
+TEST_F(RecordHelperTest, ABufferThatRanFullHandsOverTheWholeBuffer) {
+    RecordHelper::StartRecording(1);
+    Seconds(0.5);
+    // A stall: the microphone follows real time, which runs on while frame time barely moves.
+    platform::engine::FrameLoop::Get().Run(1, 3.0);
+    EXPECT_FALSE(Microphone::IsRecording(""));  // the 2-second buffer is full; the capture has ended
+    EXPECT_TRUE(RecordHelper::IsRecording());
+    auto [clip, calls] = Stop();
+    ASSERT_EQ(calls, 1);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Samples(), 2 * 44100);
+    EXPECT_FLOAT_EQ(clip->Data()[2 * 44100 - 1], helpertest::Voice(2 * 44100 - 1, 0));
+    EXPECT_FALSE(RecordHelper::IsRecording());
+
+    RecordHelper::StartRecording(30);
+    Seconds(0.5);
+    const auto next = Stop().first;
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Samples(), 22050);  // the next take records normally
 }
 
 TEST_F(RecordHelperTest, WithoutAMicrophoneAStartLogsAnErrorAndLeavesTheHelperIdle) {
