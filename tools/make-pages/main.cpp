@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/make-pages/BookArt.h"
+#include "tools/make-pages/CloudArt.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
         const fs::path manifestPath = dir / "book-targets.json";
         std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
         fs::rename(manifestPath.string() + ".tmp", manifestPath);
+        cloudart::Write(cloudart::Draw(book, (fs::path(source).parent_path() / "cloud.json").string()),
+                        (dir / ".." / "cloud").lexically_normal());
         std::cout << "make-pages: " << book.Targets().size() << " targets written to " << out << "\n";
     } catch (const std::exception& e) {
         std::cerr << "make-pages: " << e.what() << "\n";
