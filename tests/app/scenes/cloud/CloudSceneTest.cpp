@@ -328,6 +328,9 @@ TEST_F(CloudSceneTest, APagePartlyOffTheScreenIsCapturedOverItsVisiblePart) {
 
     // Wholly off the screen: nothing is read or written, and the capture view stays.
     fs::remove(DataDir() / "Picture" / "page-2.jpg");
+    Animate();
+    Tap(*Row(2).CaptureButton());
+    Animate();
     pages->SetAnchoredPosition(pages->AnchoredPosition() + glm::vec2(-3000.0f, 0.0f));
     log.Clear();
     Tap(*Capture().submitButton);
