@@ -145,6 +145,11 @@ class CloudSceneTest : public cloudtest::CloudTest {
         out << content;
     }
 
+  public:
+    void WriteFileIn(const std::string& relative, const std::string& content) { WriteFile(relative, content); }
+    void RemoveFolder(const std::string& name) { fs::remove_all(DataDir() / name); }
+
+  protected:
     // The "Upload" popups that exist now.
     static std::vector<ui::UIPopup*> Popups(const std::string& name) {
         std::vector<ui::UIPopup*> found;
