@@ -2,7 +2,6 @@
 // picture, and uploading a whole book (13 pictures and 13 recordings) to the loopback server.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -56,7 +55,8 @@ std::shared_ptr<engine::Texture2D> Pattern(int width, int height) {
     auto texture = std::make_shared<engine::Texture2D>(width, height, engine::TextureFormat::RGB24, false);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            texture->SetPixel(x, y, {((x / 16 + y / 16) % 2) * 0.8f + 0.1f, x / float(width), y / float(height), 1});
+            texture->SetPixel(
+                x, y, {((x / 16 + y / 16) % 2) * 0.8f + 0.1f, x / float(width), y / float(height), 1});
         }
     }
     texture->Apply();
@@ -98,13 +98,15 @@ BENCHMARK(BM_CapturePagePicture)->Unit(benchmark::kMillisecond);
 void BM_UploadBook(benchmark::State& state) {
     engine::Log::SetEcho(false);
     engine::FrameLoop::Get().Reset();
-    const fs::path data = fs::temp_directory_path() / ("starorchard-bench-cloud-" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("starorchard-bench-cloud-" + std::to_string(::getpid()));
     fs::remove_all(data);
     engine::Application::SetPersistentDataPath(data.string());
 
     cloudserver::Options options;
     options.clients = {{"PemblyCHS", "BenchClientSecret001"}};
-    options.users = {{"reader@example.com", cloudserver::User{"orchard", "Reader", "1", "S-1", "2030-01-01"}}};
+    options.users = {
+        {"reader@example.com", cloudserver::User{"orchard", "Reader", "1", "S-1", "2030-01-01"}}};
     cloudserver::CloudServer server(options);
     server.Start();
     const std::string root = server.BaseUrl();
@@ -117,12 +119,14 @@ void BM_UploadBook(benchmark::State& state) {
         auto picture = Pattern(1024, 768);
         auto clip = media::AudioClip::Create("voice", 44100 * 30, 1, 44100);
         std::vector<float> samples(static_cast<std::size_t>(44100 * 30));
-        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
         clip->SetData(samples, 0);
         fs::create_directories(data / FileHelper::RecordFolder);
         for (int page = 1; page <= 13; ++page) {
             FileHelper::SavePicture(page, *picture);
-            FileHelper::SaveRecording(clip, data / FileHelper::RecordFolder / ("page-" + std::to_string(page) + ".mp3"));
+            FileHelper::SaveRecording(
+                clip, data / FileHelper::RecordFolder / ("page-" + std::to_string(page) + ".mp3"));
         }
         for (const char* folder : {FileHelper::PictureFolder, FileHelper::RecordFolder}) {
             for (const auto& entry : fs::directory_iterator(data / folder)) total += entry.file_size();

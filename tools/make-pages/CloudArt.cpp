@@ -32,7 +32,8 @@ Sheets Draw(const bookart::Book& book, const std::string& descriptionPath) {
     Sheets sheets;
     sheets.size = cv::Size(description.at("picture").at("width").get<int>(),
                            description.at("picture").at("height").get<int>());
-    if (sheets.size.width <= 0 || sheets.size.height <= 0) throw std::runtime_error("cloud art: empty picture size");
+    if (sheets.size.width <= 0 || sheets.size.height <= 0)
+        throw std::runtime_error("cloud art: empty picture size");
     const cv::Scalar paper = ParseColour(description.at("paper").get<std::string>());
     for (const auto& name : description.at("pages")) {
         const bookart::PrintedTarget& page = book.Get(name.get<std::string>());
@@ -56,7 +57,8 @@ void Write(const Sheets& sheets, const std::filesystem::path& folder) {
         std::snprintf(name, sizeof(name), "page-%02zu.png", i + 1);
         const std::filesystem::path path = folder / name;
         const std::filesystem::path tmp = path.string() + ".tmp.png";
-        if (!cv::imwrite(tmp.string(), sheets.pages[i])) throw std::runtime_error("cannot write " + tmp.string());
+        if (!cv::imwrite(tmp.string(), sheets.pages[i]))
+            throw std::runtime_error("cannot write " + tmp.string());
         std::filesystem::rename(tmp, path);
     }
 }

@@ -64,30 +64,30 @@ void CapturePresenter::Hide(bool instantAction) {
 void CapturePresenter::SavePicture(TextureCallback callback) {
     view::CaptureView* view = _view.Get();
     if (!view) return;
-    view->GetBackgroundTexture(_lifetime.Guard([this, callback = std::move(callback)](
-                                                   std::shared_ptr<engine::Texture2D> texture) {
-        view::CaptureView* current = _view.Get();
-        if (!current || !texture) return;
-        const int index = current->currentIndex;
-        std::shared_ptr<engine::Texture2D> scaled =
-            Project::Helper::ScreenshotHelper::Resize(*texture, PictureWidth, PictureHeight);
-        texture.reset();  // the full-size read is not needed any more
-        try {
-            Project::Helper::FileHelper::SavePicture(index, *scaled);
-        } catch (const std::exception& error) {
-            engine::Log::Error("CapturePresenter: the picture of page " + std::to_string(index) +
-                               " was not saved: " + error.what());
-            return;
-        }
-        if (callback) callback(std::move(scaled));
-    }));
+    view->GetBackgroundTexture(
+        _lifetime.Guard([this, callback = std::move(callback)](std::shared_ptr<engine::Texture2D> texture) {
+            view::CaptureView* current = _view.Get();
+            if (!current || !texture) return;
+            const int index = current->currentIndex;
+            std::shared_ptr<engine::Texture2D> scaled =
+                Project::Helper::ScreenshotHelper::Resize(*texture, PictureWidth, PictureHeight);
+            texture.reset();  // the full-size read is not needed any more
+            try {
+                Project::Helper::FileHelper::SavePicture(index, *scaled);
+            } catch (const std::exception& error) {
+                engine::Log::Error("CapturePresenter: the picture of page " + std::to_string(index) +
+                                   " was not saved: " + error.what());
+                return;
+            }
+            if (callback) callback(std::move(scaled));
+        }));
 }
 
 std::shared_ptr<engine::Texture2D> CapturePresenter::ToTexture2D(
     const std::shared_ptr<engine::RenderTexture>& rt) {
     if (!rt) return nullptr;
-    auto texture = std::make_shared<engine::Texture2D>(rt->Width(), rt->Height(), engine::TextureFormat::ARGB32,
-                                                       false);
+    auto texture =
+        std::make_shared<engine::Texture2D>(rt->Width(), rt->Height(), engine::TextureFormat::ARGB32, false);
     auto active = engine::RenderTexture::Active();
     engine::RenderTexture::SetActive(rt);
     texture->ReadPixels(

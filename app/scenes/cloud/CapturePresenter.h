@@ -25,8 +25,10 @@ class CapturePresenter : public platform::di::IInitializable, public platform::d
     static constexpr int PictureHeight = 768;
     using TextureCallback = std::function<void(std::shared_ptr<platform::engine::Texture2D>)>;
 
-    using Inject = platform::di::Ctor<platform::di::SignalBus&, view::CaptureView&, Project::Model::PageModel&>;
-    CapturePresenter(platform::di::SignalBus& signal, view::CaptureView& view, Project::Model::PageModel& pageModel);
+    using Inject =
+        platform::di::Ctor<platform::di::SignalBus&, view::CaptureView&, Project::Model::PageModel&>;
+    CapturePresenter(platform::di::SignalBus& signal, view::CaptureView& view,
+                     Project::Model::PageModel& pageModel);
 
     void Initialize() override;
     void Dispose() override;

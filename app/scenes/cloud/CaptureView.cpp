@@ -107,8 +107,8 @@ platform::async::Routine CaptureView::TakeBackgroundTexture(TextureCallback call
         engine::Log::Warning("CaptureView: the page is not on the screen; nothing captured");
         co_return;
     }
-    auto texture = std::make_shared<engine::Texture2D>(area->width, area->height, engine::TextureFormat::RGB24,
-                                                       false);
+    auto texture =
+        std::make_shared<engine::Texture2D>(area->width, area->height, engine::TextureFormat::RGB24, false);
     // The screen is what is read while no render target is active.
     auto active = engine::RenderTexture::Active();
     engine::RenderTexture::SetActive(nullptr);

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <glm/vec2.hpp>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "app/helpers/TextureExtensions.h"
 #include "app/scenes/cloud/CaptureView.h"
@@ -122,7 +121,8 @@ ui::UIButton* AddButton(engine::Transform* parent, const std::string& name, glm:
 }
 
 // A row button whose "On" and "Off" children show whether the page has the thing.
-ui::UIButton* AddOnOffButton(engine::Transform* parent, const std::string& name, float at, const std::string& term) {
+ui::UIButton* AddOnOffButton(engine::Transform* parent, const std::string& name, float at,
+                             const std::string& term) {
     ui::UIButton* button = AddButton(parent, name, layout::kRowButton, {at, 0}, layout::kPanel, "");
     for (const char* state : {"On", "Off"}) {
         ui::RectTransform* child = ui::RectTransform::Create(state, button->Transform());
@@ -139,8 +139,10 @@ ui::UIView* AddView(ui::RectTransform* rect, const std::string& name, bool hidde
     view->SetViewCategory(CloudSceneData::SceneName);
     view->SetViewName(name);
     view->SetStartHidden(hidden);
-    view->ShowBehavior().animation = {.move = true, .direction = ui::MoveDirection::Right, .duration = layout::kViewMove};
-    view->HideBehavior().animation = {.move = true, .direction = ui::MoveDirection::Left, .duration = layout::kViewMove};
+    view->ShowBehavior().animation = {
+        .move = true, .direction = ui::MoveDirection::Right, .duration = layout::kViewMove};
+    view->HideBehavior().animation = {
+        .move = true, .direction = ui::MoveDirection::Left, .duration = layout::kViewMove};
     return view;
 }
 
@@ -156,13 +158,14 @@ CloudView* BuildMain(engine::Transform* canvas) {
     AddLabel(rect, "Title", layout::kTitle, {0, layout::kTitleAbove}, "cloud/title");
     auto* view = rect->GameObject()->AddComponent<CloudView>();
     view->uiView = AddView(rect, "CloudView", false);
-    view->homeButton = AddButton(rect, "HomeButton", layout::kHome, layout::kHomeAt, layout::kPanel, "cloud/home");
+    view->homeButton =
+        AddButton(rect, "HomeButton", layout::kHome, layout::kHomeAt, layout::kPanel, "cloud/home");
     return view;
 }
 
 view::DetailView* BuildDetail(engine::Transform* canvas) {
-    ui::RectTransform* rect = Rect("DetailView", canvas, {layout::kEdit.x + 80, layout::kEdit.y + 80},
-                                   {0, layout::kEditAbove});
+    ui::RectTransform* rect =
+        Rect("DetailView", canvas, {layout::kEdit.x + 80, layout::kEdit.y + 80}, {0, layout::kEditAbove});
     AddImage(rect, layout::kPanel);
     auto* view = rect->GameObject()->AddComponent<view::DetailView>();
     view->uiView = AddView(rect, "DetailView", false);
@@ -214,12 +217,12 @@ view::UploadView* BuildUpload(engine::Transform* canvas) {
     for (int page = 1; page <= CloudSceneData::PageCount; ++page) BuildRow(items, page);
     view->itemContainer = items;
 
-    view->cancelButton = AddButton(rect, "CancelButton", layout::kListButton,
-                                   {-layout::kListButtonSpread, layout::kListButtonsAbove}, layout::kCancel,
-                                   "cloud/cancel");
-    view->uploadButton = AddButton(rect, "UploadButton", layout::kListButton,
-                                   {layout::kListButtonSpread, layout::kListButtonsAbove}, layout::kSubmit,
-                                   "cloud/upload");
+    view->cancelButton =
+        AddButton(rect, "CancelButton", layout::kListButton,
+                  {-layout::kListButtonSpread, layout::kListButtonsAbove}, layout::kCancel, "cloud/cancel");
+    view->uploadButton =
+        AddButton(rect, "UploadButton", layout::kListButton,
+                  {layout::kListButtonSpread, layout::kListButtonsAbove}, layout::kSubmit, "cloud/upload");
     return view;
 }
 
@@ -246,11 +249,11 @@ view::CaptureView* BuildCapture(engine::Transform* canvas) {
     view->modelContainer = models;
 
     view->cancelButton = AddButton(rect, "CancelButton", layout::kListButton,
-                                   {-layout::kListButtonSpread, layout::kCaptureButtonsAbove}, layout::kCancel,
-                                   "cloud/cancel");
-    view->submitButton = AddButton(rect, "SubmitButton", layout::kListButton,
-                                   {layout::kListButtonSpread, layout::kCaptureButtonsAbove}, layout::kSubmit,
-                                   "cloud/submit");
+                                   {-layout::kListButtonSpread, layout::kCaptureButtonsAbove},
+                                   layout::kCancel, "cloud/cancel");
+    view->submitButton =
+        AddButton(rect, "SubmitButton", layout::kListButton,
+                  {layout::kListButtonSpread, layout::kCaptureButtonsAbove}, layout::kSubmit, "cloud/submit");
     return view;
 }
 
@@ -274,7 +277,8 @@ std::filesystem::path CloudSceneData::PageArtPath(int page) {
 std::shared_ptr<engine::Texture2D> CloudSceneData::LoadPageArt(int page) {
     const std::filesystem::path path = PageArtPath(page);
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     std::string error;
     auto texture = bytes.empty() ? nullptr : platform::media::ImageConversion::LoadImage(bytes, &error);
     if (!texture) {
@@ -301,7 +305,8 @@ void CloudSceneData::Build(engine::Scene&) {
     view::UploadView* uploadView = BuildUpload(canvasRect);
     view::CaptureView* captureView = BuildCapture(canvasRect);
 
-    auto* context = engine::GameObject::Create("SceneContext")->AddComponent<platform::di::SceneContextComponent>();
+    auto* context =
+        engine::GameObject::Create("SceneContext")->AddComponent<platform::di::SceneContextComponent>();
     context->AddInstaller([=](platform::di::Container& container) {
         container.BindInstance(*cloudView);
         container.BindInstance(*detailView);

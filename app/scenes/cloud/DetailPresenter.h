@@ -14,8 +14,10 @@ namespace zorp::Scene::Cloud::presenter {
 // The main screen's edit button opens the upload list.
 class DetailPresenter : public platform::di::IInitializable, public platform::di::IDisposable {
   public:
-    using Inject = platform::di::Ctor<platform::di::SignalBus&, view::DetailView&, Project::Model::PageModel&>;
-    DetailPresenter(platform::di::SignalBus& signal, view::DetailView& view, Project::Model::PageModel& pageModel);
+    using Inject =
+        platform::di::Ctor<platform::di::SignalBus&, view::DetailView&, Project::Model::PageModel&>;
+    DetailPresenter(platform::di::SignalBus& signal, view::DetailView& view,
+                    Project::Model::PageModel& pageModel);
 
     void Initialize() override;
     void Dispose() override;

@@ -33,9 +33,8 @@ engine::GameObject* Named(const engine::Transform& root, const std::string& name
 }
 
 engine::GameObject* Containing(const engine::Transform& root, const std::string& part) {
-    return FindDescendant(root, [&](const std::string& candidate) {
-        return candidate.find(part) != std::string::npos;
-    });
+    return FindDescendant(
+        root, [&](const std::string& candidate) { return candidate.find(part) != std::string::npos; });
 }
 
 template <class T>
@@ -98,9 +97,7 @@ void PageItem::Init() {
         source->SetClip(record);
     }
     if (record && recordButton) {
-        recordButton->OnClick()
-            .Subscribe([this] { RecordHandler(); })
-            .AddTo(_subscriptions);
+        recordButton->OnClick().Subscribe([this] { RecordHandler(); }).AddTo(_subscriptions);
     }
 }
 

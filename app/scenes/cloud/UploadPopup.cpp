@@ -23,16 +23,17 @@ engine::Handle<UploadPopup>& Live() {
 }  // namespace
 
 void UploadPopup::Install() {
-    Project::Helper::PopupTemplates::SetDecorator(Project::Helper::PopupHelper::Upload, [](ui::UIPopup& popup) {
-        auto* script = popup.GameObject()->AddComponent<UploadPopup>();
-        if (!script) return;
-        Live() = script;  // also when the popup's object is made inactive and wakes later
-        script->popupView = &popup;
-        const auto& labels = popup.Labels();
-        if (!labels.empty() && labels[0]) script->titleText = labels[0]->GetComponent<ui::Text>();
-        if (labels.size() > 1 && labels[1]) script->messageText = labels[1]->GetComponent<ui::Text>();
-        script->LookUp();
-    });
+    Project::Helper::PopupTemplates::SetDecorator(
+        Project::Helper::PopupHelper::Upload, [](ui::UIPopup& popup) {
+            auto* script = popup.GameObject()->AddComponent<UploadPopup>();
+            if (!script) return;
+            Live() = script;  // also when the popup's object is made inactive and wakes later
+            script->popupView = &popup;
+            const auto& labels = popup.Labels();
+            if (!labels.empty() && labels[0]) script->titleText = labels[0]->GetComponent<ui::Text>();
+            if (labels.size() > 1 && labels[1]) script->messageText = labels[1]->GetComponent<ui::Text>();
+            script->LookUp();
+        });
 }
 
 void UploadPopup::Awake() {
@@ -57,7 +58,8 @@ engine::GameObject* UploadPopup::GetInstanceGameObject() {
 }
 
 void UploadPopup::SetHideOnClickAnywhere() {
-    if (UploadPopup* live = Instance(); live && live->popupView) live->popupView->SetHideOnClickAnywhere(true);
+    if (UploadPopup* live = Instance(); live && live->popupView)
+        live->popupView->SetHideOnClickAnywhere(true);
 }
 
 void UploadPopup::UpdateProgress(int progress) {

@@ -32,7 +32,11 @@ constexpr const char* kAskUploadTerm = "popup/cloud/ask-upload";
 UploadPresenter::UploadPresenter(platform::di::SignalBus& signal, view::UploadView& view,
                                  Project::Model::PageModel& pageModel, Project::Model::UserModel& userModel,
                                  Project::Model::CloudModel& cloudModel)
-    : _signalBus(signal), _view(&view), _pageModel(pageModel), _userModel(userModel), _cloudModel(cloudModel) {}
+    : _signalBus(signal),
+      _view(&view),
+      _pageModel(pageModel),
+      _userModel(userModel),
+      _cloudModel(cloudModel) {}
 
 void UploadPresenter::Initialize() {
     _signalBus
@@ -151,7 +155,8 @@ platform::async::Task<void> UploadPresenter::UploadPopupHandler() {
         co_await _cloudModel.Upload();
     } catch (const std::exception& error) {
         gathered = false;
-        engine::Log::Error(std::string("UploadPresenter: the page files could not be gathered: ") + error.what());
+        engine::Log::Error(std::string("UploadPresenter: the page files could not be gathered: ") +
+                           error.what());
     } catch (...) {
         gathered = false;
         engine::Log::Error("UploadPresenter: the page files could not be gathered");

@@ -22,8 +22,9 @@ class UploadPresenter : public platform::di::IInitializable, public platform::di
   public:
     using Inject = platform::di::Ctor<platform::di::SignalBus&, view::UploadView&, Project::Model::PageModel&,
                                       Project::Model::UserModel&, Project::Model::CloudModel&>;
-    UploadPresenter(platform::di::SignalBus& signal, view::UploadView& view, Project::Model::PageModel& pageModel,
-                    Project::Model::UserModel& userModel, Project::Model::CloudModel& cloudModel);
+    UploadPresenter(platform::di::SignalBus& signal, view::UploadView& view,
+                    Project::Model::PageModel& pageModel, Project::Model::UserModel& userModel,
+                    Project::Model::CloudModel& cloudModel);
 
     void Initialize() override;
     void Dispose() override;

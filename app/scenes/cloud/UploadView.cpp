@@ -39,7 +39,9 @@ void UploadView::Init(const std::vector<std::shared_ptr<Project::SO::PageData>>&
         if (platform::ui::UIButton* capture = item->CaptureButton()) {
             PageItem* raw = item.get();
             capture->OnClick()
-                .Subscribe([this, raw] { _capture.OnNext(Capture{raw->Index(), raw->Background()}); })
+                .Subscribe([this, raw] {
+                    _capture.OnNext(Capture{raw->Index(), raw->Background()});
+                })
                 .AddTo(item->Subscriptions());
         }
         _items.push_back(std::move(item));

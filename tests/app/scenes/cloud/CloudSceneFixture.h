@@ -25,8 +25,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Preferences.h"
-#include "platform/engine/Screen.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Screen.h"
 #include "platform/l10n/LocalizationManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Localize.h"
@@ -64,7 +64,8 @@ class CloudSceneTest : public cloudtest::CloudTest {
         zorp::Project::Helper::PopupTemplates::RegisterAll();
         zorp::Scene::Loading::LoadingSceneData::Register();
         CloudSceneData::Register();
-        engine::SceneManager::RegisterScene("Home", [](engine::Scene&) { engine::GameObject::Create("HomeRoot"); });
+        engine::SceneManager::RegisterScene("Home",
+                                            [](engine::Scene&) { engine::GameObject::Create("HomeRoot"); });
         engine::Application::SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -77,7 +78,9 @@ class CloudSceneTest : public cloudtest::CloudTest {
         User().SetUserPassword(cloudtest::kPassword);
         User().SetBookName(kBook);
         Resolve<platform::di::SignalBus>().Subscribe<zorp::Project::Signal::ChangeSceneSignal>(
-            [this](const zorp::Project::Signal::ChangeSceneSignal& change) { sceneChanges.push_back(change.SceneName); });
+            [this](const zorp::Project::Signal::ChangeSceneSignal& change) {
+                sceneChanges.push_back(change.SceneName);
+            });
         Settle([] { return false; }, 5);  // the start-up page load
         fs::create_directories(DataDir() / "Picture");
         fs::create_directories(DataDir() / "Record");
@@ -115,7 +118,9 @@ class CloudSceneTest : public cloudtest::CloudTest {
         Frames(2);
     }
     // Lets the view animations finish.
-    void Animate() { Settle([] { return false; }, 22); }
+    void Animate() {
+        Settle([] { return false; }, 22);
+    }
 
     static UploadView& Upload() { return *engine::FindObjectOfType<UploadView>(); }
     static CaptureView& Capture() { return *engine::FindObjectOfType<CaptureView>(); }
@@ -146,7 +151,9 @@ class CloudSceneTest : public cloudtest::CloudTest {
     }
 
   public:
-    void WriteFileIn(const std::string& relative, const std::string& content) { WriteFile(relative, content); }
+    void WriteFileIn(const std::string& relative, const std::string& content) {
+        WriteFile(relative, content);
+    }
     void RemoveFolder(const std::string& name) { fs::remove_all(DataDir() / name); }
 
   protected:

@@ -39,14 +39,16 @@ platform::media::AudioSource* Source(const PageItem& row) {
 std::vector<std::string> ActiveChildren(engine::Transform* container) {
     std::vector<std::string> names;
     for (int i = 0; i < container->ChildCount(); ++i) {
-        if (container->GetChild(i)->GameObject()->ActiveSelf()) names.push_back(container->GetChild(i)->GameObject()->Name());
+        if (container->GetChild(i)->GameObject()->ActiveSelf())
+            names.push_back(container->GetChild(i)->GameObject()->Name());
     }
     return names;
 }
 
 std::shared_ptr<engine::Texture2D> Decode(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     return platform::media::ImageConversion::LoadImage(bytes);
 }
 
@@ -67,6 +69,8 @@ TEST_F(CloudSceneTest, TheListHasARowPerPageWithItsNumberStoredPictureAndRecordi
     StorePicture(2, engine::Color{0.9f, 0.2f, 0.2f, 1});
     StoreRecording(2);
     WriteFile("Picture/page-5.jpg", "\xFF\xD8\xFF not really a JPEG");
+    StorePicture(8, engine::Color{0.2f, 0.2f, 0.9f, 1});
+    Resolve<zorp::Project::Model::PageModel>().GetPages()[7]->canUpload = false;
     Open();
     ASSERT_EQ(Upload().Items().size(), 13u);
 
@@ -88,6 +92,13 @@ TEST_F(CloudSceneTest, TheListHasARowPerPageWithItsNumberStoredPictureAndRecordi
     EXPECT_NE(withPicture.Background(), nullptr);
     EXPECT_TRUE(ChildActive(withPicture, withPicture.RecordButton(), "On"));
     EXPECT_NE(Source(withPicture)->Clip(), nullptr);
+
+    const PageItem& notUploadable = Row(8);  // its picture is shown, without a capture button
+    EXPECT_FALSE(notUploadable.CaptureButton()->GameObject()->ActiveSelf());
+    ASSERT_NE(Thumbnail(notUploadable)->GetSprite(), nullptr);
+    EXPECT_EQ(Thumbnail(notUploadable)->GetColor().a, 1.0f);
+    EXPECT_EQ(notUploadable.Background(), nullptr);
+    EXPECT_EQ(Row(9).Row()->Name(), "PageItem - 9") << "the rows after it are built";
 
     for (int page : {3, 5}) {  // none stored, and a corrupt file: both without a thumbnail
         SCOPED_TRACE(page);
@@ -296,11 +307,17 @@ TEST(CaptureReadRect, CornersAreRoundedHalfToEvenAndClippedToTheScreen) {
         int screenWidth = 1080;
     };
     const std::vector<Case> cases{
-        {"halves to even", {100.5f, 700.5f}, {1100.5f, 200.5f}, CaptureView::PixelRect{100, 200, 1000, 500},
+        {"halves to even",
+         {100.5f, 700.5f},
+         {1100.5f, 200.5f},
+         CaptureView::PixelRect{100, 200, 1000, 500},
          1920},
         {"inside", {10.0f, 90.0f}, {50.0f, 30.0f}, CaptureView::PixelRect{10, 30, 40, 60}},
         {"off the left and bottom", {-40.0f, 100.0f}, {60.0f, -20.0f}, CaptureView::PixelRect{0, 0, 60, 100}},
-        {"off the right and top", {1000.0f, 1950.0f}, {1200.0f, 1800.0f}, CaptureView::PixelRect{1000, 1800, 80, 120}},
+        {"off the right and top",
+         {1000.0f, 1950.0f},
+         {1200.0f, 1800.0f},
+         CaptureView::PixelRect{1000, 1800, 80, 120}},
         {"wholly off", {1200.0f, 500.0f}, {1400.0f, 300.0f}, std::nullopt},
         {"empty", {300.0f, 300.0f}, {300.0f, 300.0f}, std::nullopt},
         {"inverted", {300.0f, 200.0f}, {200.0f, 300.0f}, std::nullopt},

@@ -24,7 +24,8 @@ class UploadFlowTest : public CloudSceneTest {
   protected:
     // Pages 1..pictures have a stored picture, pages 1..recordings a recording.
     void StoreWork(int pictures, int recordings) {
-        for (int page = 1; page <= pictures; ++page) StorePicture(page, engine::Color{0.1f * page, 0.5f, 0.3f, 1});
+        for (int page = 1; page <= pictures; ++page)
+            StorePicture(page, engine::Color{0.1f * page, 0.5f, 0.3f, 1});
         for (int page = 1; page <= recordings; ++page) StoreRecording(page, 0.3);
     }
 
@@ -122,8 +123,12 @@ TEST_F(UploadFlowTest, AFailedUploadShowsTheFailureTitleOpensNothingAndARetrySuc
         {"publish cut off", 2, 2, {Fault{.route = "publishWork", .drop = true}}},
         {"publish not JSON", 2, 2, {Fault{.route = "publishWork", .body = "<html>busy</html>"}}},
         {"the 7th of 20 files fails", 10, 10, {Fault{.route = "updateFile", .nth = 7, .status = 500}}},
-        {"a file name without a page number", 2, 2, {},
-         [](CloudSceneTest& test) { test.WriteFileIn("Picture/cover.jpg", "jpeg"); }, false},
+        {"a file name without a page number",
+         2,
+         2,
+         {},
+         [](CloudSceneTest& test) { test.WriteFileIn("Picture/cover.jpg", "jpeg"); },
+         false},
         {"a missing folder", 2, 2, {}, [](CloudSceneTest& test) { test.RemoveFolder("Record"); }, false},
     };
     Open();
