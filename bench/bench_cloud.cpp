@@ -128,6 +128,7 @@ void BM_UploadBook(benchmark::State& state) {
             FileHelper::SaveRecording(
                 clip, data / FileHelper::RecordFolder / ("page-" + std::to_string(page) + ".mp3"));
         }
+        async::ThreadPool::Get().WaitIdle();  // the recordings encode on workers
         for (const char* folder : {FileHelper::PictureFolder, FileHelper::RecordFolder}) {
             for (const auto& entry : fs::directory_iterator(data / folder)) total += entry.file_size();
         }

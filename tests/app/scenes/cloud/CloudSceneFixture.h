@@ -144,6 +144,7 @@ class CloudSceneTest : public cloudtest::CloudTest {
     void StoreRecording(int page, double seconds = 1.0) {
         zorp::Project::Helper::FileHelper::SaveRecording(
             helpertest::VoiceClip(seconds), DataDir() / "Record" / ("page-" + std::to_string(page) + ".mp3"));
+        platform::async::ThreadPool::Get().WaitIdle();  // the encoding runs on a worker
     }
     void WriteFile(const std::string& relative, const std::string& content) {
         std::ofstream out(DataDir() / relative, std::ios::binary);
