@@ -13,6 +13,7 @@
 #include "app/core/ProjectInstaller.h"
 #include "app/core/ProjectSettingsInstaller.h"
 #include "app/helpers/popups/PopupTemplates.h"
+#include "app/scenes/cloud/CloudSceneData.h"
 #include "app/scenes/home/HomeSceneData.h"
 #include "app/scenes/loading/LoadingSceneData.h"
 #include "app/scenes/locked/LockedSceneData.h"
@@ -204,6 +205,7 @@ void AppMain::RegisterScenes() {
     Scene::Locked::LockedSceneData::Register();
     Scene::Record::RecordSceneData::Register();
     Scene::Read::StorySceneData::Register();
+    Scene::Cloud::CloudSceneData::Register();
 }
 
 void AppMain::Boot(const AppOptions& options) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/make-pages/BookArt.h"
+#include "tools/make-pages/CloudArt.h"
 #include "tools/make-pages/HomeArt.h"
 #include "tools/make-pages/RecordArt.h"
 #include "tools/make-pages/StoryArt.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
         std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
         fs::rename(manifestPath.string() + ".tmp", manifestPath);
         homeart::Draw(homeart::DefaultSource(), dir.parent_path() / "home");
+        cloudart::Write(cloudart::Draw(book, (fs::path(source).parent_path() / "cloud.json").string()),
+                        (dir / ".." / "cloud").lexically_normal());
         std::cout << "make-pages: " << book.Targets().size() << " targets written to " << out << "\n";
         // The Record and Story scenes' pictures go beside the book, under the same assets folder.
         const int scenePictures = bookart::RecordArt::Draw(book, source, sceneArt, dir.parent_path()) +
