@@ -13,6 +13,7 @@
 #include "app/core/ProjectInstaller.h"
 #include "app/core/ProjectSettingsInstaller.h"
 #include "app/helpers/popups/PopupTemplates.h"
+#include "app/scenes/game/GameSceneData.h"
 #include "app/scenes/home/HomeSceneData.h"
 #include "app/scenes/loading/LoadingSceneData.h"
 #include "app/scenes/locked/LockedSceneData.h"
@@ -165,6 +166,7 @@ void AppMain::RegisterScenes() {
     Scene::Loading::LoadingSceneData::Register();
     Scene::Home::HomeSceneData::Register();
     Scene::Locked::LockedSceneData::Register();
+    Scene::Game::GameSceneData::Register();
 }
 
 void AppMain::Boot(const AppOptions& options) {
