@@ -27,14 +27,15 @@ class LinkGameHarness : public testsupport::FrameTest {
     static constexpr const char* kDataSet = "LinkMarker";
     static constexpr const char* kMarker = "game01-link";
 
+    // Items "i0".."i{n-1}" with the texts "I0"...
+    static std::vector<LinkGameModel::Setting::Item> Items(int count);
+
   protected:
     static constexpr double kStep = 1.0 / 30.0;
 
     void SetUp() override;
     void TearDown() override;
 
-    // Items "i0".."i{n-1}" with texts "I0"...; ids may be given instead.
-    static std::vector<LinkGameModel::Setting::Item> Items(int count);
     // Loads the harness scene with these items; with `marker` the synthetic camera shows the
     // game's printed marker (from `markerFrom` seconds on).
     void Open(std::vector<LinkGameModel::Setting::Item> items, bool marker = false);
