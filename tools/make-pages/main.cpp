@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/make-pages/BookArt.h"
+#include "tools/make-pages/GamesArt.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
             }
             manifest["datasets"].push_back(ds);
         }
+        gamesart::Write(book, fs::path(source).parent_path() / "games.json", dir.parent_path() / "games");
         const fs::path manifestPath = dir / "book-targets.json";
         std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
         fs::rename(manifestPath.string() + ".tmp", manifestPath);
