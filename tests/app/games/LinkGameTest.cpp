@@ -240,6 +240,11 @@ TEST_F(LinkGameTest, TheFeedbackButtonWithinThreeSecondsCancelsTheRestart) {
 }
 
 TEST_F(LinkGameTest, ClosingStopsTheMusicStartsTheTrackerAndNothingReopensIt) {
+    View().GameObject()->GetComponent<platform::media::AudioSource>()->SetClip(
+        platform::media::AudioClip::Create("music", 44100, 1, 44100));
+    Presenter().PlayBGM();
+    Step();
+    EXPECT_TRUE(View().IsBGMPlaying());
     LinkAll(false);
     TapCheck();
     Run(1.0);
