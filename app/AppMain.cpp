@@ -14,6 +14,7 @@
 #include "app/core/ProjectSettingsInstaller.h"
 #include "app/helpers/popups/PopupTemplates.h"
 #include "app/scenes/cloud/CloudSceneData.h"
+#include "app/scenes/game/GameSceneData.h"
 #include "app/scenes/home/HomeSceneData.h"
 #include "app/scenes/loading/LoadingSceneData.h"
 #include "app/scenes/locked/LockedSceneData.h"
@@ -206,6 +207,7 @@ void AppMain::RegisterScenes() {
     Scene::Record::RecordSceneData::Register();
     Scene::Read::StorySceneData::Register();
     Scene::Cloud::CloudSceneData::Register();
+    Scene::Game::GameSceneData::Register();
 }
 
 void AppMain::Boot(const AppOptions& options) {

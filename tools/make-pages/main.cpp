@@ -12,6 +12,7 @@
 #include "tools/make-pages/HomeArt.h"
 #include "tools/make-pages/RecordArt.h"
 #include "tools/make-pages/StoryArt.h"
+#include "tools/make-pages/GamesArt.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
             }
             manifest["datasets"].push_back(ds);
         }
+        gamesart::Write(book, fs::path(source).parent_path() / "games.json", dir.parent_path() / "games");
         const fs::path manifestPath = dir / "book-targets.json";
         std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
         fs::rename(manifestPath.string() + ".tmp", manifestPath);
