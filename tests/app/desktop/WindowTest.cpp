@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <opencv2/imgproc.hpp>
 #include <set>
 #include <thread>
 
@@ -9,7 +10,11 @@
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/l10n/LocalizationManager.h"
 #include "platform/media/ImageConversion.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Text.h"
 #include "tests/app/desktop/XServer.h"
 #include "tests/e2e/AppFixture.h"
 
@@ -26,7 +31,43 @@ constexpr const char* kTitle = "StarOrchard";
 struct StartFrame {
     xtest::Shot shot;         // top row first, as X holds images
     glm::ivec2 button{0, 0};  // the hint's button, window pixels from the top left
+    int hintPixels = 0;       // the hint text's nominal size on screen
+    int versionPixels = 0;    // the version text's
+    std::string version;      // the version text as the app sets it
 };
+
+// How well FreeType's own rendering of `utf8` in `family` is found anywhere in the shot: the best
+// normalised correlation over the pixel sizes `sizes` (text may be shrunk to fit), either polarity.
+double FoundInShot(const xtest::Shot& shot, const std::string& family, const std::string& utf8,
+                   const std::vector<int>& sizes) {
+    cv::Mat grey(shot.height, shot.width, CV_8UC1);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            grey.at<std::uint8_t>(y, x) = static_cast<std::uint8_t>(
+                (299 * shot.At(x, y, 0) + 587 * shot.At(x, y, 1) + 114 * shot.At(x, y, 2)) / 1000);
+    double best = -1.0;
+    for (const int px : sizes) {
+        std::string error;
+        const auto line = platform::ui::RenderLineWithFreeType(platform::ui::FontLibrary::Get().FontPath(),
+                                                               family, px, utf8, &error);
+        if (!line || line->width == 0 || line->width >= shot.width || line->height >= shot.height) continue;
+        const cv::Mat glyphs(line->height, line->width, CV_8UC1,
+                             const_cast<std::uint8_t*>(line->pixels.data()));
+        cv::Mat scores;
+        cv::matchTemplate(grey, glyphs, scores, cv::TM_CCOEFF_NORMED);
+        double low = 0.0, high = 0.0;
+        cv::minMaxLoc(scores, &low, &high);
+        best = std::max({best, high, -low});
+    }
+    return best;
+}
+
+// Best fit may shrink a text below its nominal size.
+std::vector<int> SizesUpTo(int px) {
+    std::vector<int> sizes;
+    for (int size = std::max(6, px - 10); size <= px + 1; ++size) sizes.push_back(size);
+    return sizes;
+}
 
 // Share of pixels that differ by more than a little in any channel.
 double Mismatch(const xtest::Shot& a, const xtest::Shot& b) {
@@ -79,6 +120,18 @@ class WindowTest : public e2e::AppFixture {
         StartFrame frame;
         if (!hint) return frame;
         Seconds(1.0);
+        for (auto* text : engine::FindObjectsOfType<platform::ui::Text>()) {
+            const platform::ui::Canvas* canvas = platform::ui::Canvas::Of(*text);
+            const int px =
+                canvas ? static_cast<int>(std::lround(text->FontSize() * canvas->ScaleFactor())) : 0;
+            if (text->GetText() ==
+                platform::l10n::LocalizationManager::GetTranslation("popup/ar-hint/message"))
+                frame.hintPixels = px;
+            if (text->GetText().rfind("Version ", 0) == 0) {
+                frame.versionPixels = px;
+                frame.version = text->GetText();
+            }
+        }
         const glm::vec2 centre = platform::ui::testing::UiTester::ScreenCenterOf(*hint->Buttons()[0]);
         frame.button = {static_cast<int>(centre.x), kHeight - 1 - static_cast<int>(centre.y)};
         const auto screen = engine::RenderTexture::BackBuffer();
@@ -142,8 +195,19 @@ TEST_F(WindowTest, TheWindowShowsStartAndAClickOnTheHintGoesHome) {
     ASSERT_EQ(shot.height, kHeight);
     EXPECT_GT(Colours(shot), 2u) << "not a blank window";
     EXPECT_LT(Mismatch(shot, reference.shot), 0.01) << "the window shows the Start scene as the app draws it";
-    // Drawn text: the glyph comparison of the hint's term and the version text against FreeType's
-    // rendering goes here, on `shot`, once text drawing is in.
+    // Drawn text in the right script: where the hint's two scripts differ ("手機對準" against
+    // "手机对准"), the window shows FreeType's Traditional rendering, not the Simplified one.
+    ASSERT_GT(reference.hintPixels, 0) << "the hint text is on screen";
+    const double traditional =
+        FoundInShot(shot, "Noto Sans CJK TC", "手機對準", SizesUpTo(reference.hintPixels));
+    const double simplified =
+        FoundInShot(shot, "Noto Sans CJK SC", "手机对准", SizesUpTo(reference.hintPixels));
+    EXPECT_GT(traditional, 0.85) << "the hint's glyphs are in the window";
+    EXPECT_LT(simplified, traditional - 0.1) << "drawn in Traditional, not Simplified, characters";
+    ASSERT_FALSE(reference.version.empty()) << "the version text is on screen";
+    EXPECT_GT(FoundInShot(shot, "Noto Sans CJK TC", reference.version, SizesUpTo(reference.versionPixels)),
+              0.85)
+        << reference.version;
 
     // A click through the X server: the app sees real button events on its own connection.
     ASSERT_TRUE(x.Click(reference.button.x, reference.button.y)) << "the server has no XTest";
