@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/make-pages/BookArt.h"
+#include "tools/make-pages/ShowArt.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
             }
             manifest["datasets"].push_back(ds);
         }
+        if (const fs::path show = fs::path(source).parent_path() / "show.json"; fs::exists(show))
+            showart::WriteShowContent(book, source, show.string(), dir.parent_path() / "show");
         const fs::path manifestPath = dir / "book-targets.json";
         std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
         fs::rename(manifestPath.string() + ".tmp", manifestPath);
