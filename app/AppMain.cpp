@@ -16,6 +16,7 @@
 #include "app/scenes/home/HomeSceneData.h"
 #include "app/scenes/loading/LoadingSceneData.h"
 #include "app/scenes/locked/LockedSceneData.h"
+#include "app/scenes/show/ShowSceneData.h"
 #include "app/scenes/splash/SplashSceneData.h"
 #include "app/scenes/start/StartSceneData.h"
 #include "platform/async/ThreadPool.h"
@@ -165,6 +166,7 @@ void AppMain::RegisterScenes() {
     Scene::Loading::LoadingSceneData::Register();
     Scene::Home::HomeSceneData::Register();
     Scene::Locked::LockedSceneData::Register();
+    Scene::Show::ShowSceneData::Register();
 }
 
 void AppMain::Boot(const AppOptions& options) {
