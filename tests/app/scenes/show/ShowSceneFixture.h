@@ -14,6 +14,7 @@
 #include "platform/ar/CameraDevice.h"
 #include "platform/ar/SyntheticCamera.h"
 #include "platform/ar/TargetPose.h"
+#include "platform/ar/TrackerManager.h"
 #include "platform/di/SceneContextComponent.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Screen.h"
@@ -43,7 +44,11 @@ struct PageInView {
 // The Show scene on the real tracker, fed with synthetic camera frames of the book's coloured pages,
 // in a data folder of its own, with the packaged assets the binary would have.
 class ShowSceneTest : public flowtest::ProjectFlowTest {
-  protected:
+  public:
+    using FrameTest::DataDir;
+    using FrameTest::Frames;
+    using FrameTest::Seconds;
+
     void SetUp() override {
         ProjectFlowTest::SetUp();
         const fs::path packaged = DataDir() / "packaged";
