@@ -141,7 +141,7 @@ inline cv::Mat TruePageRegion(const cv::Mat& frame, const ar::CameraIntrinsics& 
 }
 
 // A texture as an image, top row first (BGR).
-inline cv::Mat ToImage(const engine::Texture2D& texture) {
+inline cv::Mat ToImage(const engine::Texture& texture) {
     cv::Mat rgb(texture.Height(), texture.Width(), CV_8UC3);
     for (int y = 0; y < texture.Height(); ++y)
         for (int x = 0; x < texture.Width(); ++x) {
