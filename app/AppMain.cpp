@@ -9,7 +9,11 @@
 #include <deque>
 #include <memory>
 #include <thread>
+#include <utility>
 
+#include "app/core/ChangeSceneSignal.h"
+#include "app/core/DemoCamera.h"
+#include "app/core/GlobalData.h"
 #include "app/core/ProjectInstaller.h"
 #include "app/core/ProjectSettingsInstaller.h"
 #include "app/helpers/popups/PopupTemplates.h"
@@ -19,6 +23,7 @@
 #include "app/scenes/show/ShowSceneData.h"
 #include "app/scenes/splash/SplashSceneData.h"
 #include "app/scenes/start/StartSceneData.h"
+#include "platform/ar/CameraDevice.h"
 #include "platform/async/ThreadPool.h"
 #include "platform/di/ProjectContext.h"
 #include "platform/engine/Application.h"
@@ -32,6 +37,7 @@
 #include "platform/engine/Time.h"
 #include "platform/l10n/LocalizationManager.h"
 #include "platform/services/DebugConsole.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UIPopup.h"
 #include "platform/ui/testing/UiTester.h"
@@ -105,13 +111,16 @@ class ScriptedInput {
 std::string AppMain::Usage() {
     return "usage: starorchard [--frames N | --seconds S] [--step DT] [--data-dir DIR]\n"
            "                   [--tap-popup NAME[:BUTTON]]... [--back-key-at S]...\n"
+           "                   [--camera demo] [--open-scene NAME]\n"
            "  --frames N        run N frames, then quit\n"
            "  --seconds S       run S seconds of frame time, then quit\n"
            "  --step DT         fixed frame step in seconds (default: real time at 60 frames a second)\n"
            "  --data-dir DIR    the app's data folder (preferences, pictures, recordings)\n"
            "  --tap-popup NAME  tap a button (the first unless :BUTTON) of the next popup of that name\n"
            "                    once it has shown, as a user would; repeat for later popups\n"
-           "  --back-key-at S   press the back key at S seconds of frame time\n";
+           "  --back-key-at S   press the back key at S seconds of frame time\n"
+           "  --camera demo     synthetic camera frames of a coloured page of the book\n"
+           "  --open-scene NAME go on to that scene (for example Show) once Home is reached\n";
 }
 
 std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -147,6 +156,10 @@ std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& argumen
             options.tapPopups.push_back(tap);
         } else if (flag == "--back-key-at" && ParseDouble(value, seconds) && seconds >= 0.0) {
             options.backKeyAt.push_back(seconds);
+        } else if (flag == "--camera" && value == Project::DemoCamera::kName) {
+            options.camera = value;
+        } else if (flag == "--open-scene" && GlobalData::ParseSceneName(value)) {
+            options.openScene = value;
         } else {
             error =
                 flag.starts_with("--") ? "bad value for " + flag + ": " + value : "unknown argument " + flag;
@@ -187,6 +200,31 @@ void AppMain::Boot(const AppOptions& options) {
     project.AddInstaller(std::move(settings));
     project.AddInstaller(std::make_unique<Project::ProjectInstaller>());
     project.Build();
+
+    if (options.camera == Project::DemoCamera::kName) {
+        if (auto source = Project::DemoCamera::Make())
+            platform::ar::CameraDevice::SetFrameSource(std::move(source));
+    }
+    if (options.openScene) {
+        // Once, when Home is first reached, the app goes on to the named scene as a user would.
+        auto pending = std::make_shared<std::string>(*options.openScene);
+        platform::engine::SceneManager::AddSceneLoadedListener(
+            [pending](platform::engine::Scene& scene, platform::engine::LoadSceneMode) {
+                if (pending->empty() || scene.Name() != Scene::Home::HomeSceneData::kSceneName) return;
+                const std::string next = std::exchange(*pending, {});
+                // After the transition into Home has finished, as a user's tap would come.
+                platform::tween::Tweens::DelayedCall(
+                    kOpenSceneDelaySeconds,
+                    [next] {
+                        Log::Info("Opening scene " + next);
+                        platform::di::ProjectContext::Get()
+                            .GetContainer()
+                            .Resolve<platform::di::SignalBus>()
+                            .Fire(Project::Signal::ChangeSceneSignal{next});
+                    },
+                    platform::tween::UpdateType::Real);
+            });
+    }
 
     platform::engine::SceneManager::LoadScene(Scene::Splash::SplashSceneData::kSceneName);
 }

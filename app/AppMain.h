@@ -21,6 +21,10 @@ struct AppOptions {
     std::vector<PopupTap> tapPopups;
     // Presses of the back key at these seconds of frame time.
     std::vector<double> backKeyAt;
+    // "demo": synthetic frames of a coloured page instead of a camera device.
+    std::optional<std::string> camera;
+    // The scene to go to instead of Home, once Home is reached after Start.
+    std::optional<std::string> openScene;
 };
 
 // The app's start-up and main loop, shared by the binary and the end-to-end tests.
@@ -28,6 +32,7 @@ class AppMain {
   public:
     static constexpr const char* kProductName = "StarOrchard";
     static constexpr double kRealTimeStep = 1.0 / 60.0;
+    static constexpr float kOpenSceneDelaySeconds = 1.0f;
 
     // Nothing (and the reason in `error`) when the arguments are not understood.
     static std::optional<AppOptions> Parse(const std::vector<std::string>& arguments, std::string& error);

@@ -171,6 +171,7 @@ void ColorableObject::OnCaptured(std::shared_ptr<platform::engine::Texture2D> te
     _capturing = false;
     if (!texture || !_entity) return;
     _alive = true;
+    Log::Info("Show: " + _data.Id + " comes alive");
     ShowContent::ApplySkin(*_entity, texture);
     SaveTexture(*texture);
     DestoryRegionCapture();
