@@ -2,8 +2,11 @@
 // own colours.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/artrack/RegionCapture.h"
 #include "app/scenes/show/ChangeSkinBehaviour.h"
+#include "app/scenes/show/LookAtCameraBehaviour.h"
 #include "app/scenes/show/ShowContent.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/SpriteRenderer.h"
@@ -94,6 +97,30 @@ TEST_F(ShowSceneTest, APageInViewComesAliveWearingItsCapturedColours) {
     auto worn = std::dynamic_pointer_cast<engine::Texture2D>(ShowContent::SkinOf(*elsewhere));
     ASSERT_TRUE(worn);
     EXPECT_GT(cv::PSNR(ToImage(*worn), ToImage(*skin)), 45.0);
+}
+
+// A skin that cannot be written is logged and the animal still comes alive; the look-at switch
+// set before that is what the animal takes.
+TEST_F(ShowSceneTest, AFailedSkinWriteStillRevealsTheAnimalWithTheCurrentLookAt) {
+    std::ofstream(DataDir() / "textures") << "not a folder";
+    pages.push_back({kRabbit, kPose});
+    OpenShow();
+    ASSERT_TRUE(RunUntil([&] { return Page(kRabbit) != nullptr; }));
+    auto* view = Find<zorp::Scene::Show::View::ShowView>();
+    EXPECT_FALSE(Model().IsLookAtCamera.Value());
+    ui.Tap(*view->btnLookAtCamera);
+    EXPECT_FALSE(Model().IsLookAtCamera.Value()) << "not interactive before an animal lives";
+    Model().IsLookAtCamera.SetValue(true);
+    ASSERT_TRUE(RunUntil([&] { return Page(kRabbit)->IsAlive(); }, 6.0));
+    EXPECT_TRUE(log.Contains("could not be written"));
+    Frames(1);
+    auto* look = Page(kRabbit)->GetObjectEntity()->GetComponentInChildren<LookAtCameraBehaviour>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->IsLookAtCamera);
+    ui.Tap(*view->btnLookAtCamera);
+    EXPECT_FALSE(Model().IsLookAtCamera.Value()) << "the button flips it";
+    Frames(1);
+    EXPECT_FALSE(look->IsLookAtCamera);
 }
 
 }  // namespace
