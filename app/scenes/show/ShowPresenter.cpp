@@ -247,7 +247,9 @@ void ShowPresenter::OnTargetTrackingFound(const TrackedTarget& target, const std
     const auto data =
         std::find_if(list.begin(), list.end(), [&](const ColorableData& d) { return d.Id == trackableName; });
     if (data == list.end()) {
-        Log::Warning("Show: no page data for the colour target '" + trackableName + "'; ignored");
+        // Found comes again and again for a page in view: say it once.
+        if (_unknownTargets.insert(trackableName).second)
+            Log::Warning("Show: no page data for the colour target '" + trackableName + "'; ignored");
         return;
     }
     if (!target.Transform()) return;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/artrack/DynamicDataSetLoader.h"
@@ -91,6 +92,7 @@ class ShowPresenter : public platform::di::IInitializable, public platform::di::
     // Found targets by name, so a page still in view can start again.
     std::map<std::string, TrackedTarget> _targets;
     std::string _liftedId;
+    std::set<std::string> _unknownTargets;
     platform::tween::Tween _startDelay;
     platform::async::RoutineHandle _screenshotRoutine;
     platform::engine::Lifetime _lifetime;

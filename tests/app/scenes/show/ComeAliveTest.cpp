@@ -9,6 +9,7 @@
 #include "app/scenes/show/LookAtCameraBehaviour.h"
 #include "app/scenes/show/ShowContent.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/media/AudioSource.h"
 #include "tests/app/scenes/show/ShowSceneFixture.h"
@@ -65,6 +66,7 @@ TEST_F(ShowSceneTest, APageInViewComesAliveWearingItsCapturedColours) {
 
     Seconds(0.6);
     EXPECT_NEAR(model->Transform()->LocalScale().x, 1.0f, 1e-3f);
+    if (std::getenv("SHOW_DUMP")) cv::imwrite("/tmp/x/screen.png", ToImage(*engine::Camera::ScreenBuffer()));
 
     // The sound at +2 s, then the voice; only then do taps play the short animation.
     auto* audio = model->GetComponent<media::AudioSource>();
