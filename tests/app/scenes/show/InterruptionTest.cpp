@@ -23,6 +23,10 @@ struct Interruption {
     std::function<void(InterruptionTest&)> run;
 };
 
+void PrintTo(const Interruption& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InterruptionTest : public ShowSceneTest, public ::testing::WithParamInterface<Interruption> {
   public:
     // Opens Show with the rabbit in view (at `pose`) and waits until its page object exists.

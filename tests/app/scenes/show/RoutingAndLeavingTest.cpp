@@ -92,6 +92,10 @@ struct Leave {
     std::function<void(RoutingTest&)> before;  // brings the scene to the moment of leaving
 };
 
+void PrintTo(const Leave& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LeavingTest : public RoutingTest, public ::testing::WithParamInterface<Leave> {
   public:
     using ShowSceneTest::Page;
