@@ -87,6 +87,14 @@ TEST_F(RoutingTest, FoundTargetsAreRoutedByName) {
     EXPECT_TRUE(Model().ColorableObjectList.ContainsKey(kCat));
 }
 
+TEST_F(RoutingTest, TheExitButtonGoesHome) {
+    OpenShow();
+    Frames(2);
+    ui.Tap(*Find<ShowView>()->btnExit);
+    ASSERT_TRUE(RunUntil([] { return IsLoaded("Home"); }, 10.0));
+    EXPECT_TRUE(log.Contains("<color=#FF0066>zorp::Scene::Show::ShowPresenter : Dispose</color>"));
+}
+
 struct Leave {
     const char* name;
     std::function<void(RoutingTest&)> before;  // brings the scene to the moment of leaving
