@@ -63,7 +63,8 @@ bool Prepare() {
     engine::Application::SetPersistentDataPath(data.string());
     engine::Screen::SetSize(1280, 720);
     engine::Screen::SetOrientation(engine::ScreenOrientation::LandscapeLeft);
-    auto camera = std::make_shared<ar::SyntheticCamera>(ar::CameraIntrinsics::FromFieldOfView({1280, 720}, 60), 1);
+    auto camera =
+        std::make_shared<ar::SyntheticCamera>(ar::CameraIntrinsics::FromFieldOfView({1280, 720}, 60), 1);
     ar::SyntheticShot shot;
     shot.targets.push_back({page, {1.f, 1.f}, ar::TargetPose::Facing(1.8, 10, 30, 5)});
     camera->SetScript([shot](int) { return shot; });
@@ -85,8 +86,10 @@ std::shared_ptr<zorp::Scene::Show::ColorableObject> Page() {
     auto* context = engine::FindObjectOfType<di::SceneContextComponent>();
     if (!context || !context->Context()) return nullptr;
     std::shared_ptr<zorp::Scene::Show::ColorableObject> page;
-    context->Context()->GetContainer().Resolve<zorp::Scene::Show::ShowModel>().ColorableObjectList.TryGetValue(kPage,
-                                                                                                               page);
+    context->Context()
+        ->GetContainer()
+        .Resolve<zorp::Scene::Show::ShowModel>()
+        .ColorableObjectList.TryGetValue(kPage, page);
     return page;
 }
 
