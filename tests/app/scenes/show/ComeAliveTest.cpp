@@ -66,6 +66,8 @@ TEST_F(ShowSceneTest, APageInViewComesAliveWearingItsCapturedColours) {
 
     Seconds(0.6);
     EXPECT_NEAR(model->Transform()->LocalScale().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(view->imgName->Transform()->LocalScale().x, 1.0f, 1e-3f) << "the name grew in";
+    EXPECT_EQ(view->imgName->GetSprite(), page->Data().Name);
     if (std::getenv("SHOW_DUMP")) cv::imwrite("/tmp/x/screen.png", ToImage(*engine::Camera::ScreenBuffer()));
 
     // The sound at +2 s, then the voice; only then do taps play the short animation.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/scenes/show/ShowContent.h"
+#include "platform/media/AudioSource.h"
 #include "tests/app/scenes/show/ShowSceneFixture.h"
 
 namespace {
@@ -113,9 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                          f.ui.Tap(*view->btnOpenDescriptionView);
                          ASSERT_TRUE(f.RunUntil([&] { return card->element->IsVisible(); }, 2.0));
                          EXPECT_FALSE(ar::TrackerManager::GetObjectTracker().IsActive()) << "tracking stops";
+                         auto* clip = card->GetComponent<media::AudioSource>();
+                         EXPECT_TRUE(clip->IsPlaying()) << "the card's own clip";
                          f.Seconds(3.0);
                          EXPECT_FALSE(f.Page(kRabbit)->IsAlive()) << "no capture while tracking is off";
                          f.ui.Tap(*card->btnClose);
+                         EXPECT_FALSE(clip->IsPlaying());
                          EXPECT_TRUE(ar::TrackerManager::GetObjectTracker().IsActive());
                          const double alive = f.UntilAlive(kRabbit);
                          EXPECT_NEAR(alive, 3.0, 0.2) << "a new full countdown after the card";
