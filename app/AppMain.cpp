@@ -9,7 +9,10 @@
 #include <deque>
 #include <memory>
 #include <thread>
+#include <utility>
 
+#include "app/core/ChangeSceneSignal.h"
+#include "app/core/GlobalData.h"
 #include "app/core/ProjectInstaller.h"
 #include "app/core/ProjectSettingsInstaller.h"
 #include "app/helpers/popups/PopupTemplates.h"
@@ -20,6 +23,7 @@
 #include "app/scenes/locked/LockedSceneData.h"
 #include "app/scenes/read/StorySceneData.h"
 #include "app/scenes/record/RecordSceneData.h"
+#include "app/scenes/show/ShowSceneData.h"
 #include "app/scenes/splash/SplashSceneData.h"
 #include "app/scenes/start/StartSceneData.h"
 #include "platform/ar/CameraDevice.h"
@@ -36,6 +40,7 @@
 #include "platform/engine/Time.h"
 #include "platform/l10n/LocalizationManager.h"
 #include "platform/services/DebugConsole.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UIPopup.h"
 #include "platform/ui/testing/UiTester.h"
@@ -123,6 +128,7 @@ std::string AppMain::Usage() {
     return "usage: starorchard [--frames N | --seconds S] [--step DT] [--data-dir DIR]\n"
            "                   [--tap-popup NAME[:BUTTON]]... [--back-key-at S]...\n"
            "                   [--headless | --window WxH | --fullscreen] [--camera SOURCE]\n"
+           "                   [--open-scene NAME]\n"
            "  --frames N        run N frames, then quit\n"
            "  --seconds S       run S seconds (of real time; of frame time with --step), then quit\n"
            "  --step DT         fixed frame step in seconds, frames unpaced when --frames or --seconds\n"
@@ -135,7 +141,8 @@ std::string AppMain::Usage() {
            "  --window WxH      the window's size (default 540x960); it can be resized\n"
            "  --fullscreen      full screen instead of a window\n"
            "  --camera SOURCE   the AR camera: webcam[:N], video:FILE, images:DIR or demo\n"
-           "                    (default: the webcam if one opens, else demo)\n";
+           "                    (default: the webcam if one opens, else demo)\n"
+           "  --open-scene NAME go on to that scene (for example Show) once Home is reached\n";
 }
 
 std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -185,6 +192,8 @@ std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& argumen
             const std::optional<CameraChoice> camera = CameraChoice::Parse(value, error);
             if (!camera) return std::nullopt;
             options.camera = *camera;
+        } else if (flag == "--open-scene" && GlobalData::ParseSceneName(value)) {
+            options.openScene = value;
         } else {
             error =
                 flag.starts_with("--") ? "bad value for " + flag + ": " + value : "unknown argument " + flag;
@@ -208,6 +217,7 @@ void AppMain::RegisterScenes() {
     Scene::Read::StorySceneData::Register();
     Scene::Cloud::CloudSceneData::Register();
     Scene::Game::GameSceneData::Register();
+    Scene::Show::ShowSceneData::Register();
 }
 
 void AppMain::Boot(const AppOptions& options) {
@@ -228,6 +238,27 @@ void AppMain::Boot(const AppOptions& options) {
     project.AddInstaller(std::move(settings));
     project.AddInstaller(std::make_unique<Project::ProjectInstaller>());
     project.Build();
+
+    if (options.openScene) {
+        // Once, when Home is first reached, the app goes on to the named scene as a user would.
+        auto pending = std::make_shared<std::string>(*options.openScene);
+        platform::engine::SceneManager::AddSceneLoadedListener(
+            [pending](platform::engine::Scene& scene, platform::engine::LoadSceneMode) {
+                if (pending->empty() || scene.Name() != Scene::Home::HomeSceneData::kSceneName) return;
+                const std::string next = std::exchange(*pending, {});
+                // After the transition into Home has finished, as a user's tap would come.
+                platform::tween::Tweens::DelayedCall(
+                    kOpenSceneDelaySeconds,
+                    [next] {
+                        Log::Info("Opening scene " + next);
+                        platform::di::ProjectContext::Get()
+                            .GetContainer()
+                            .Resolve<platform::di::SignalBus>()
+                            .Fire(Project::Signal::ChangeSceneSignal{next});
+                    },
+                    platform::tween::UpdateType::Real);
+            });
+    }
 
     platform::engine::SceneManager::LoadScene(Scene::Splash::SplashSceneData::kSceneName);
 }

@@ -30,6 +30,8 @@ struct AppOptions {
     int windowHeight = 960;
     bool fullscreen = false;
     CameraChoice camera;
+    // The scene to go to instead of Home, once Home is reached after Start.
+    std::optional<std::string> openScene;
 };
 
 // The app's start-up and main loop, shared by the binary and the end-to-end tests.
@@ -37,6 +39,7 @@ class AppMain {
   public:
     static constexpr const char* kProductName = "StarOrchard";
     static constexpr double kRealTimeStep = 1.0 / 60.0;
+    static constexpr float kOpenSceneDelaySeconds = 1.0f;
 
     // Nothing (and the reason in `error`) when the arguments are not understood.
     static std::optional<AppOptions> Parse(const std::vector<std::string>& arguments, std::string& error);

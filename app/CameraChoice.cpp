@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 
+#include "app/DemoCamera.h"
 #include "platform/ar/ImageFolderFrameSource.h"
 #include "platform/ar/SyntheticCamera.h"
 #include "platform/ar/VideoFrameSource.h"
@@ -24,27 +25,6 @@ namespace {
 
 // The book's generated coloured pages: in the build folder the binary is in (or above it), else in
 // the packaged assets.
-std::optional<fs::path> FindColouredPage() {
-    std::vector<fs::path> folders;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        fs::path folder = program.parent_path();
-        for (int up = 0; up < 4 && !folder.empty(); ++up, folder = folder.parent_path())
-            folders.push_back(folder / "assets" / "book" / "colored");
-    }
-    folders.push_back(fs::path(platform::engine::Application::StreamingAssetsPath()) / "book" / "colored");
-    for (const fs::path& folder : folders) {
-        std::vector<fs::path> pages;
-        for (const auto& entry : fs::directory_iterator(folder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with("page") && entry.path().extension() == ".png") pages.push_back(entry.path());
-        }
-        std::sort(pages.begin(), pages.end());
-        if (!pages.empty()) return pages.front();
-    }
-    return std::nullopt;
-}
 
 // Says when a live source stops giving frames and when it comes back, and plays a video or an
 // image folder over again from the start when it ends, so the AR scene always has a picture.
@@ -130,29 +110,11 @@ std::optional<CameraChoice> CameraChoice::Parse(const std::string& value, std::s
 }
 
 std::shared_ptr<ar::FrameSource> CameraChoice::MakeDemoSource() {
-    const ar::CameraIntrinsics camera = ar::CameraIntrinsics::FromFieldOfView({1280, 720}, 60);
-    auto source = std::make_shared<ar::SyntheticCamera>(camera, 7);
-    const std::optional<fs::path> page = FindColouredPage();
-    cv::Mat image;
-    if (page) image = cv::imread(page->string(), cv::IMREAD_COLOR);
-    if (image.empty()) {
-        Log::Warning("AR camera: no coloured page of the book found; the demo shows an empty table");
-        source->SetScript([](int) { return ar::SyntheticShot{}; });
-        return source;
-    }
-    Log::Info("AR camera: the demo shows " + page->filename().string());
-    // Held in the hand over a table: a slow sway of distance, tilt and roll.
-    source->SetScript([image](int frame) {
-        const double t = frame / 60.0;
-        ar::SyntheticShot shot;
-        ar::SyntheticTarget target;
-        target.image = image;
-        target.pose = ar::TargetPose::Facing(1.6 + 0.1 * std::sin(t * 0.7), 12 + 6 * std::sin(t * 0.5),
-                                             20 * std::sin(t * 0.3), 5 * std::sin(t * 0.4),
-                                             {0.08 * std::sin(t * 0.6), 0.05 * std::cos(t * 0.45)});
-        shot.targets.push_back(target);
-        return shot;
-    });
+    if (auto demo = Project::DemoCamera::Make()) return demo;
+    Log::Warning("AR camera: no coloured page of the book found; the demo shows an empty table");
+    auto source =
+        std::make_shared<ar::SyntheticCamera>(ar::CameraIntrinsics::FromFieldOfView({960, 720}, 60), 7);
+    source->SetScript([](int) { return ar::SyntheticShot{}; });
     return source;
 }
 

@@ -12,9 +12,9 @@ if(STARORCHARD_WERROR)
     endif()
 endif()
 target_compile_definitions(starorchard_options INTERFACE STARORCHARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-target_compile_definitions(starorchard_options INTERFACE STARORCHARD_BINARY_DIR="${PROJECT_BINARY_DIR}")
-# Where make-pages writes the generated book content.
-target_compile_definitions(starorchard_options INTERFACE STARORCHARD_BUILD_ASSETS_DIR="${PROJECT_BINARY_DIR}/assets")
+# The packaged assets the build lays out beside the binary (app/CMakeLists.txt): every program of
+# the build, tests included, reads the app's assets there.
+target_compile_definitions(starorchard_options INTERFACE STARORCHARD_PACKAGED_ASSETS_DIR="${PROJECT_BINARY_DIR}/app/assets")
 if(STARORCHARD_SANITIZE)
     target_compile_options(starorchard_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                            -fno-sanitize-recover=undefined)

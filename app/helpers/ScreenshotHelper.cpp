@@ -6,6 +6,7 @@
 
 #include "platform/async/Task.h"
 #include "platform/async/Waits.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Graphics.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Screen.h"
@@ -74,6 +75,50 @@ void ScreenshotHelper::TakeScreenshot(TextureCallback callback) {
 
 void ScreenshotHelper::TakeScreenshot(int maxSize, TextureCallback callback) {
     CaptureScreen(maxSize, std::move(callback)).Forget();
+}
+
+namespace {
+
+void StartCameraCapture(platform::engine::Camera& camera, ScreenshotHelper::TextureCallback callback,
+                        int width, int height, TextureFormat format) {
+    auto* capture = platform::engine::GameObject::Create(ScreenshotHelper::CameraScreenshot::kObjectName)
+                        ->AddComponent<ScreenshotHelper::CameraScreenshot>();
+    capture->m_camera = &camera;
+    capture->m_callback = std::move(callback);
+    capture->resWidth = width;
+    capture->resHeight = height;
+    capture->format = format;
+}
+
+}  // namespace
+
+void ScreenshotHelper::TakeScreenshot(platform::engine::Camera& camera, TextureCallback callback,
+                                      TextureFormat format) {
+    StartCameraCapture(camera, std::move(callback), platform::engine::Screen::Width(),
+                       platform::engine::Screen::Height(), format);
+}
+
+void ScreenshotHelper::TakeScreenshot(int maxSize, platform::engine::Camera& camera,
+                                      TextureCallback callback) {
+    StartCameraCapture(camera, std::move(callback), maxSize, maxSize, TextureFormat::RGB24);
+}
+
+void ScreenshotHelper::CameraScreenshot::LateUpdate() {
+    platform::engine::Camera* camera = m_camera.Get();
+    if (camera && resWidth > 0 && resHeight > 0) {
+        auto target = std::make_shared<RenderTexture>(resWidth, resHeight, 24);
+        camera->SetTargetTexture(target);
+        auto picture = std::make_shared<Texture2D>(resWidth, resHeight, format, false);
+        camera->Render();
+        RenderTexture::SetActive(target);
+        picture->ReadPixels(Rect(0.0f, 0.0f, static_cast<float>(resWidth), static_cast<float>(resHeight)), 0,
+                            0);
+        picture->Apply();
+        camera->SetTargetTexture(nullptr);
+        RenderTexture::SetActive(nullptr);
+        if (m_callback) m_callback(std::move(picture));
+    }
+    Destroy(GameObject());
 }
 
 std::shared_ptr<Texture2D> ScreenshotHelper::MergeTextures(const Texture2D& background,

@@ -82,6 +82,9 @@ std::string DefaultAssetsPath() {
         const auto beside = program.parent_path() / "assets";
         if (std::filesystem::is_directory(beside, error)) return beside.string();
     }
+    // A program of the build that is not the app itself (a test, a benchmark) reads the app's.
+    if (std::filesystem::is_directory(STARORCHARD_PACKAGED_ASSETS_DIR "/settings", error))
+        return STARORCHARD_PACKAGED_ASSETS_DIR;
     return std::string(STARORCHARD_SOURCE_DIR) + "/assets";
 }
 

@@ -13,6 +13,7 @@
 #include "tools/make-pages/RecordArt.h"
 #include "tools/make-pages/StoryArt.h"
 #include "tools/make-pages/GamesArt.h"
+#include "tools/make-pages/ShowArt.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
             manifest["datasets"].push_back(ds);
         }
         gamesart::Write(book, fs::path(source).parent_path() / "games.json", dir.parent_path() / "games");
+        if (const fs::path show = fs::path(source).parent_path() / "show.json"; fs::exists(show))
+            showart::WriteShowContent(book, source, show.string(), dir.parent_path() / "show");
         const fs::path manifestPath = dir / "book-targets.json";
         std::ofstream(manifestPath.string() + ".tmp") << manifest.dump(2) << "\n";
         fs::rename(manifestPath.string() + ".tmp", manifestPath);

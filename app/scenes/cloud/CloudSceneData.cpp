@@ -267,11 +267,7 @@ void CloudSceneData::Register() {
 std::filesystem::path CloudSceneData::PageArtPath(int page) {
     char name[32];
     std::snprintf(name, sizeof(name), "page-%02d.png", page);
-    const std::filesystem::path packaged =
-        std::filesystem::path(engine::Application::StreamingAssetsPath()) / "cloud" / name;
-    std::error_code error;
-    if (std::filesystem::exists(packaged, error)) return packaged;
-    return std::filesystem::path(STARORCHARD_BUILD_ASSETS_DIR) / "cloud" / name;
+    return std::filesystem::path(engine::Application::StreamingAssetsPath()) / "cloud" / name;
 }
 
 std::shared_ptr<engine::Texture2D> CloudSceneData::LoadPageArt(int page) {

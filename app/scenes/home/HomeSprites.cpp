@@ -20,12 +20,9 @@ constexpr std::uintmax_t kMaxArtBytes = 16u << 20;
 std::filesystem::path Find(const std::string& name) {
     const std::string file = name + ".png";
     std::error_code error;
-    for (const std::filesystem::path& folder :
-         {std::filesystem::path(platform::engine::Application::StreamingAssetsPath()) / "home",
-          std::filesystem::path(STARORCHARD_BINARY_DIR) / "assets" / "home"}) {
-        const auto path = folder / file;
-        if (std::filesystem::is_regular_file(path, error)) return path;
-    }
+    const auto path =
+        std::filesystem::path(platform::engine::Application::StreamingAssetsPath()) / "home" / file;
+    if (std::filesystem::is_regular_file(path, error)) return path;
     return {};
 }
 

@@ -1,5 +1,8 @@
 #include "platform/ui/testing/UiTester.h"
 
+#include <cmath>
+#include <glm/trigonometric.hpp>
+
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Input.h"
 #include "platform/ui/Canvas.h"
@@ -57,6 +60,44 @@ void UiTester::Drag(glm::vec2 from, glm::vec2 to, int steps) {
         Frames(1);
     }
     Release();
+}
+
+void UiTester::TwoFingers(glm::vec2 centre, glm::vec2 span, glm::vec2 spanTo, int steps) {
+    if (steps < 1) steps = 1;
+    engine::Input::SimulateTouchBegin(0, centre - span * 0.5f);
+    engine::Input::SimulateTouchBegin(1, centre + span * 0.5f);
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        const glm::vec2 now = span + (spanTo - span) * t;
+        engine::Input::SimulateTouchMove(0, centre - now * 0.5f);
+        engine::Input::SimulateTouchMove(1, centre + now * 0.5f);
+        Frames(1);
+    }
+    engine::Input::SimulateTouchEnd(0);
+    engine::Input::SimulateTouchEnd(1);
+    Frames(1);
+}
+
+void UiTester::Pinch(glm::vec2 centre, float fromDistance, float toDistance, int steps) {
+    TwoFingers(centre, {fromDistance, 0.0f}, {toDistance, 0.0f}, steps);
+}
+
+void UiTester::Twist(glm::vec2 centre, float distance, float degrees, int steps) {
+    if (steps < 1) steps = 1;
+    engine::Input::SimulateTouchBegin(0, centre - glm::vec2(distance * 0.5f, 0.0f));
+    engine::Input::SimulateTouchBegin(1, centre + glm::vec2(distance * 0.5f, 0.0f));
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        const float a = glm::radians(degrees) * static_cast<float>(i) / static_cast<float>(steps);
+        const glm::vec2 half = glm::vec2(std::cos(a), std::sin(a)) * (distance * 0.5f);
+        engine::Input::SimulateTouchMove(0, centre - half);
+        engine::Input::SimulateTouchMove(1, centre + half);
+        Frames(1);
+    }
+    engine::Input::SimulateTouchEnd(0);
+    engine::Input::SimulateTouchEnd(1);
+    Frames(1);
 }
 
 void UiTester::Type(InputField& field, const std::string& text) {

@@ -37,8 +37,17 @@ class UiTester {
     // Taps the immediate-mode GUI button of that text as drawn by the last GUI pass; false when
     // the last pass drew none.
     bool TapGuiButton(const std::string& text);
+    // Two fingers about `centre`, on opposite sides along x, going from `fromDistance` to
+    // `toDistance` pixels apart over `steps` frames, then lifted.
+    void Pinch(glm::vec2 centre, float fromDistance, float toDistance, int steps = 5);
+    // Two fingers `distance` pixels apart about `centre` turning together by `degrees`
+    // (anticlockwise on the screen for positive angles) over `steps` frames, then lifted.
+    void Twist(glm::vec2 centre, float distance, float degrees, int steps = 5);
 
   private:
+    // Fingers 0 and 1 at `centre` -/+ half of `span`, moving to `centre` -/+ half of `spanTo`.
+    void TwoFingers(glm::vec2 centre, glm::vec2 span, glm::vec2 spanTo, int steps);
+
     double step_;
 };
 

@@ -76,7 +76,7 @@ TEST_F(CameraChoiceTest, TheDemoShowsAColouredPageThatMoves) {
     cv::Mat later;
     ASSERT_TRUE(source->Read(first));
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(source->Read(later));
-    EXPECT_EQ(first.size(), cv::Size(1280, 720));
+    EXPECT_EQ(first.size(), cv::Size(960, 720));
     EXPECT_GT(cv::norm(first, later, cv::NORM_L1) / first.total(), 1.0) << "the hand-held page sways";
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/helpers/ScreenshotHelper.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Screen.h"
 #include "tests/support/FrameDriver.h"
@@ -162,6 +164,31 @@ TEST_F(ScreenshotHelperTest, AScreenshotReadsTheWholeScreenAtTheEndOfTheFrame) {
     EXPECT_EQ(shots[1]->Height(), 15);
     Frames(2);
     EXPECT_EQ(shots.size(), 2u);  // once
+}
+
+TEST_F(ScreenshotHelperTest, ACameraCaptureRendersThatCameraAloneAndPutsItBack) {
+    platform::engine::Screen::SetSize(40, 30);
+    auto* eye = platform::engine::GameObject::Create("Eye")->AddComponent<platform::engine::Camera>();
+    eye->SetClearFlags(platform::engine::CameraClearFlags::SolidColor);
+    eye->SetBackgroundColor(Color::Green());
+    std::vector<std::shared_ptr<Texture2D>> shots;
+    ScreenshotHelper::TakeScreenshot(
+        *eye, [&](auto t) { shots.push_back(t); }, TextureFormat::RGBA32);
+    ScreenshotHelper::TakeScreenshot(16, *eye, [&](auto t) { shots.push_back(t); });
+    EXPECT_NE(platform::engine::GameObject::Find(ScreenshotHelper::CameraScreenshot::kObjectName), nullptr);
+    Frames(1);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0]->Width(), 40);
+    EXPECT_EQ(shots[0]->Height(), 30);
+    EXPECT_EQ(shots[0]->Format(), TextureFormat::RGBA32);
+    EXPECT_EQ(shots[0]->GetTexel(5, 5), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(shots[1]->Width(), 16);
+    EXPECT_EQ(shots[1]->Height(), 16);
+    EXPECT_EQ(shots[1]->Format(), TextureFormat::RGB24);
+    EXPECT_EQ(eye->TargetTexture(), nullptr) << "the camera draws into the screen again";
+    Frames(2);
+    EXPECT_EQ(shots.size(), 2u);
+    EXPECT_EQ(platform::engine::GameObject::Find(ScreenshotHelper::CameraScreenshot::kObjectName), nullptr);
 }
 
 }  // namespace
