@@ -41,6 +41,11 @@ struct TrackerOptions {
 
     // Baseline for measurements: detect on every frame, never track.
     bool detectEveryFrame = false;
+
+    // Detection on the thread pool: ProcessFrame never waits for it, and a search's result lands
+    // with the first frame processed after it finished, carried forward to that frame by optical
+    // flow. Off, a search runs inside ProcessFrame and lands in the same frame.
+    bool searchInBackground = false;
 };
 
 }  // namespace platform::ar

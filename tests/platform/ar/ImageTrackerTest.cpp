@@ -3,6 +3,7 @@
 #include <opencv2/calib3d.hpp>
 
 #include "platform/ar/ImageTracker.h"
+#include "platform/async/ThreadPool.h"
 #include "tests/platform/ar/ArTestBook.h"
 #include "tests/support/FrameDriver.h"
 
@@ -302,6 +303,46 @@ TEST_F(ImageTrackerTest, ASizeChangeOfTheFramesFindsThePageAgain) {
     EXPECT_TRUE(IsFound(Result(kCat).status));
     for (const auto& c : changes) EXPECT_TRUE(IsFound(c.to)) << ::testing::PrintToString(c);
     EXPECT_LT(artest::CornerError(Result(kCat).corners, SyntheticCamera::CornersOf(large, sheet)), 3.0);
+}
+
+// In the background the search works on its own frame; by the time it lands the page has moved,
+// and the pose it gives is that of the frame it lands in.
+TEST_F(ImageTrackerTest, ABackgroundSearchLandsWithThePoseOfTheFrameItLandsIn) {
+    TrackerOptions options;
+    options.searchInBackground = true;
+    Make(options);
+    auto at = [](double x) { return artest::Sheet(kCat, TargetPose::Facing(1.9, 20, 30, 10, {x, 0})); };
+    EXPECT_TRUE(Show({at(0)}).empty());
+    EXPECT_TRUE(tracker_->LastFrame().detected);
+    platform::async::ThreadPool::Get().WaitIdle();
+    const SyntheticTarget moved = at(0.04);  // about 8 pixels on
+    EXPECT_EQ(Plain(Show({moved})), (std::vector<Change>{{kCat, S::NoPose, S::Detected}}));
+    EXPECT_LT(Error(moved, kCat), 2.0);
+
+    // Dropped: the result of a search whose dataset went meanwhile, or that a stop overtook.
+    tracker_->Stop();
+    tracker_->Start();
+    Show({moved});
+    tracker_->Deactivate("TestBook");
+    ASSERT_TRUE(tracker_->Activate(artest::BookDataset()));
+    platform::async::ThreadPool::Get().WaitIdle();
+    EXPECT_TRUE(Show({moved}).empty());
+    tracker_->Stop();
+    tracker_->Start();
+    Show({moved});
+    tracker_->Stop();
+    tracker_->Start();
+    platform::async::ThreadPool::Get().WaitIdle();
+    EXPECT_TRUE(Show({moved}).empty());
+    platform::async::ThreadPool::Get().WaitIdle();
+    EXPECT_EQ(Plain(Show({moved})), (std::vector<Change>{{kCat, S::NoPose, S::Detected}}));
+
+    // Destroyed while searching: the search finishes on what it holds.
+    tracker_->Stop();
+    tracker_->Start();
+    Show({moved});
+    tracker_.reset();
+    platform::async::ThreadPool::Get().WaitIdle();
 }
 
 TEST_F(ImageTrackerTest, WithoutIntrinsicsAssumesAFieldOfViewAndSaysSo) {
