@@ -22,6 +22,27 @@ constexpr double kTrackRansac = 2.0;
 constexpr int kCatchUpLevels = 3;
 const cv::Size kCatchUpWindow(21, 21);
 
+// Frames the tracker takes: anything smaller holds no page worth finding, anything larger is no
+// camera frame and would cost seconds.
+constexpr int kMinFrameSide = 32;
+constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 24;
+
+// Why a frame cannot be tracked, or empty.
+std::string FrameProblem(const cv::Mat& frame) {
+    const auto size = std::to_string(frame.cols) + " x " + std::to_string(frame.rows);
+    if (frame.dims != 2) return "frames must be 2-dimensional images";
+    if (frame.depth() != CV_8U) return "frames must have 8 bits a channel";
+    if (frame.channels() != 1 && frame.channels() != 3 && frame.channels() != 4)
+        return "frames must be grey, BGR or BGRA, not " + std::to_string(frame.channels()) + " channels";
+    if (frame.cols < kMinFrameSide || frame.rows < kMinFrameSide)
+        return "a frame of " + size + " pixels is too small (at least " + std::to_string(kMinFrameSide) +
+               " a side)";
+    if (static_cast<std::int64_t>(frame.cols) * frame.rows > kMaxFramePixels)
+        return "a frame of " + size + " pixels is too large (at most " + std::to_string(kMaxFramePixels) +
+               " pixels)";
+    return {};
+}
+
 cv::Mat ToGrey(const cv::Mat& frame) {
     cv::Mat grey;
     if (frame.channels() == 3) {
@@ -431,6 +452,13 @@ void ImageTracker::Land(Search& search) {
 std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
     std::vector<StatusChange> changes;
     if (!running_ || frame.empty()) return changes;
+    if (const std::string problem = FrameProblem(frame); !problem.empty()) {
+        // Said once while the same problem lasts.
+        if (problem != frameProblem_) engine::Log::Warning("AR tracker: frame ignored: " + problem);
+        frameProblem_ = problem;
+        return changes;
+    }
+    frameProblem_.clear();
     stats_ = {};
     ++frameSerial_;
     const cv::Mat grey = ToGrey(frame);

@@ -77,8 +77,9 @@ class ImageTracker {
     bool Searching() const;
     int MaxSimultaneousTargets() const { return options_.maxSimultaneous; }
 
-    // Processes one frame (8-bit BGR or grey). Gives the status changes of this frame only: a
-    // target whose status stays the same is not reported.
+    // Processes one frame (8-bit grey, BGR or BGRA, any row stride). Gives the status changes of
+    // this frame only: a target whose status stays the same is not reported. A frame of another
+    // kind, or smaller than 32 pixels a side or larger than 2^24 pixels, is ignored with a warning.
     std::vector<StatusChange> ProcessFrame(const cv::Mat& frame);
 
     const std::vector<TargetResult>& Targets() const { return results_; }
@@ -115,6 +116,7 @@ class ImageTracker {
     TrackerOptions options_;
     CameraIntrinsics camera_;
     bool warnedIntrinsics_ = false;
+    std::string frameProblem_;  // why the last frame was ignored
     bool running_ = false;
     std::vector<std::shared_ptr<const Dataset>> datasets_;
     std::vector<std::shared_ptr<const TargetModel>> models_;

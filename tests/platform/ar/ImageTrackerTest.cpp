@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/ar/ImageTracker.h"
 #include "platform/async/ThreadPool.h"
@@ -343,6 +344,49 @@ TEST_F(ImageTrackerTest, ABackgroundSearchLandsWithThePoseOfTheFrameItLandsIn) {
     Show({moved});
     tracker_.reset();
     platform::async::ThreadPool::Get().WaitIdle();
+}
+
+TEST_F(ImageTrackerTest, OddFramesGiveAWarningAndNoPoseOrAreTrackedAsUsual) {
+    const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 15, 20, 0));
+    const cv::Mat frame = synth_.Render({{sheet}, {}}, 0);
+    cv::Mat grey, wide(frame.rows, frame.cols * 2, CV_8UC3, cv::Scalar::all(0)), deep, twoChannel;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    frame.copyTo(wide(cv::Rect(frame.cols / 2, 0, frame.cols, frame.rows)));
+    const cv::Mat strided = wide(cv::Rect(frame.cols / 2, 0, frame.cols, frame.rows));  // rows further apart
+    frame.convertTo(deep, CV_16UC3, 256);
+    cv::Mat channels[] = {grey, grey};
+    cv::merge(channels, 2, twoChannel);
+    struct Case {
+        const char* what;
+        cv::Mat frame;
+        const char* warning;  // none: tracked
+    } const cases[] = {
+        {"0 x 0", cv::Mat(), nullptr},
+        {"1 x 1", cv::Mat(1, 1, CV_8UC3, cv::Scalar::all(9)), "too small"},
+        {"10000 x 10000", cv::Mat(10000, 10000, CV_8U, cv::Scalar::all(9)), "too large"},
+        {"16 bits a channel", deep, "8 bits"},
+        {"two channels", twoChannel, "2 channels"},
+        {"grey", grey, nullptr},
+        {"a wider row stride", strided, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(TrackerOptions{});
+        log.Clear();
+        tracker_->ProcessFrame(c.frame);
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Warning, c.warning))
+                << ::testing::PrintToString(log.Lines());
+            tracker_->ProcessFrame(c.frame);
+            EXPECT_EQ(log.Count("frame ignored"), 1u) << "said once";
+        }
+        if (c.frame.empty() || c.warning) {
+            EXPECT_EQ(Result(kCat).status, S::NoPose);
+        } else {
+            EXPECT_EQ(Result(kCat).status, S::Detected);
+            EXPECT_LT(Error(sheet, kCat), 2.0);
+        }
+    }
 }
 
 TEST_F(ImageTrackerTest, WithoutIntrinsicsAssumesAFieldOfViewAndSaysSo) {
