@@ -6,6 +6,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/PrintCheck.h"
 #include "platform/ar/QuadCheck.h"
 
 namespace platform::ar {
@@ -203,6 +204,9 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
             if (e < 0 || e > options_.maxPoseError) continue;
         }
         stages_[r.target] = Stage::Posed;
+        if (options_.printCheck && !PrintCheck::Agrees(PrintCheck::Compare(frameGrey, model, a.homography)))
+            continue;
+        stages_[r.target] = Stage::Printed;
         const cv::Point2f centre = TargetGeometry::Apply(a.homography, {0.5f, 0.5f});
         bool clash = false;
         for (const auto& d : found)

@@ -29,6 +29,7 @@ struct TrackerOptions {
     double maxAreaFactor = 16;       // times the frame
     double minSideRatio = 0.08;      // shortest / longest side
     double minCornerAngle = 15;      // degrees
+    bool printCheck = true;          // the target's lines must be where the fit puts them (PrintCheck)
 
     // Frame-to-frame tracking
     int trackingLongSide = 800;  // optical flow on frames halved until their longer side is at most this

@@ -77,6 +77,16 @@ class ImageTrackerTest : public testsupport::FrameTest {
     int frame_ = 0;
 };
 
+// A page not in the dataset that shares print with one that is: `surround`'s frame, border band
+// and title block around `drawing`'s picture.
+cv::Mat LookAlike(const char* surround, const char* drawing) {
+    const auto& outside = artest::Book().Get(surround);
+    const auto& inside = artest::Book().Get(drawing);
+    cv::Mat page = outside.colored.clone();
+    inside.colored.copyTo(page, outside.stableMask == 0);
+    return page;
+}
+
 TEST_F(ImageTrackerTest, NothingIsFoundWithoutOneOfItsTargets) {
     struct Case {
         const char* what;
@@ -91,6 +101,12 @@ TEST_F(ImageTrackerTest, NothingIsFoundWithoutOneOfItsTargets) {
         {"another page, partly hidden",
          {artest::Sheet(kDog, TargetPose::Facing(1.8, 10, 0, -30))},
          {0, 0, 1, 1, 0.3, 1}},
+        {"the rabbit's surround around the dog",
+         {{LookAlike(kRabbit, kDog), {1, 1}, TargetPose::Facing(1.9, 10)}},
+         {}},
+        {"the dog's surround around the cat",
+         {{LookAlike(kDog, kCat), {1, 1}, TargetPose::Facing(1.9, 25, 60, 30)}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,103 @@
+#include "platform/ar/PrintCheck.h"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ar/TargetGeometry.h"
+#include "platform/ar/TargetReference.h"
+
+namespace platform::ar {
+namespace {
+
+constexpr int kSide = 256;  // longer side of the compared pictures
+constexpr int kCells = 6;
+
+// Thin dark strokes: how much darker than its surroundings each pixel is, kept where that stands
+// out against the picture's own strokes.
+cv::Mat Lines(const cv::Mat& grey, const cv::Mat& valid) {
+    cv::Mat hat;
+    cv::morphologyEx(grey, hat, cv::MORPH_BLACKHAT, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+    hat.setTo(0, valid == 0);
+    // The strongest strokes set the scale: a soft or dim frame has weaker strokes all over.
+    cv::Mat sorted = hat.reshape(1, 1).clone();
+    cv::sort(sorted, sorted, cv::SORT_EVERY_ROW | cv::SORT_DESCENDING);
+    const int count = std::max(1, cv::countNonZero(valid));
+    const double strong = sorted.at<uchar>(0, std::min(sorted.cols - 1, count / 50));
+    return hat > std::max(8.0, 0.35 * strong);
+}
+
+double Lift(double share, double chance) {
+    return chance >= 1 ? 0 : (share - chance) / (1 - chance);
+}
+
+}  // namespace
+
+PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetModel& model,
+                                       const cv::Matx33d& homography) {
+    Result result;
+    const cv::Mat& picture = model.Picture(kSide);
+    const double s = static_cast<double>(kSide) / std::max(picture.cols, picture.rows);
+    const cv::Size size(std::max(kCells, static_cast<int>(std::lround(picture.cols * s))),
+                        std::max(kCells, static_cast<int>(std::lround(picture.rows * s))));
+    cv::Mat reference, mask;
+    cv::resize(picture, reference, size, 0, 0, cv::INTER_AREA);
+    cv::resize(model.Mask(kSide), mask, size, 0, 0, cv::INTER_NEAREST);
+
+    // The frame in sheet coordinates; what lies outside the frame is marked invalid.
+    const cv::Matx33d toFrame = homography * TargetGeometry::ImageToSheet(size);
+    cv::Mat warped, valid;
+    cv::warpPerspective(frameGrey, warped, cv::Mat(toFrame), size, cv::INTER_AREA | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_REPLICATE);
+    cv::warpPerspective(cv::Mat(frameGrey.size(), CV_8U, cv::Scalar(255)), valid, cv::Mat(toFrame), size,
+                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::erode(valid, valid, cv::Mat(), {-1, -1}, 4);
+    // The frame is softer than the reference (defocus, motion, the warp): soften both alike.
+    cv::GaussianBlur(reference, reference, {0, 0}, 0.8);
+
+    const cv::Mat all(size, CV_8U, cv::Scalar(255));
+    const cv::Mat refLines = Lines(reference, all), frameLines = Lines(warped, valid);
+    cv::Mat refNear, frameNear;
+    const cv::Mat near = cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3});
+    cv::dilate(refLines, refNear, near);
+    cv::dilate(frameLines, frameNear, near);
+
+    for (int cy = 0; cy < kCells; ++cy) {
+        for (int cx = 0; cx < kCells; ++cx) {
+            const cv::Rect cell(cx * size.width / kCells, cy * size.height / kCells, size.width / kCells,
+                                size.height / kCells);
+            const double area = cell.area();
+            if (cv::countNonZero(valid(cell)) < 0.8 * area) continue;
+            const int frameCount = cv::countNonZero(frameLines(cell));
+            const int refCount = cv::countNonZero(refLines(cell));
+            // A cell without strokes of its own is hidden or blank: no evidence either way.
+            if (frameCount < 0.02 * area) continue;
+            ++result.cells;
+            // Shares of one picture's lines near the other's, above what lines anywhere would reach:
+            // 0 is chance, 1 every line in place.
+            cv::Mat both;
+            cv::bitwise_and(frameLines(cell), refNear(cell), both);
+            const double refChance = cv::countNonZero(refNear(cell)) / area;
+            const double precision = Lift(cv::countNonZero(both) / static_cast<double>(frameCount), refChance);
+            cv::bitwise_and(refLines(cell), frameNear(cell), both);
+            const double frameChance = cv::countNonZero(frameNear(cell)) / area;
+            const double recall =
+                refCount > 0 ? Lift(cv::countNonZero(both) / static_cast<double>(refCount), frameChance) : 1.0;
+            const bool colourable = cv::countNonZero(mask(cell) == 0) > 0.5 * area;
+            const bool contradicts = colourable
+                                         ? (refCount > 0.03 * area && recall < 0.25)
+                                         : (precision < 0.3 || (refCount > 0.03 * area && recall < 0.25));
+            if (contradicts) {
+                ++result.contradicting;
+            } else if (recall >= 0.5 && (colourable || precision >= 0.5)) {
+                ++result.agreeing;
+            }
+        }
+    }
+    return result;
+}
+
+bool PrintCheck::Agrees(const Result& result) {
+    return result.contradicting <= std::max(1, result.cells / 8);
+}
+
+}  // namespace platform::ar
