@@ -21,11 +21,17 @@ class PrintCheck {
         int cells = 0;     // cells that could be compared
         int agreeing = 0;  // of those, cells whose lines match
         int contradicting = 0;
+        int colourableCells = 0;  // of the compared cells, those mostly where a child colours
+        int colourableContradicting = 0;
     };
 
-    static Result Compare(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography);
-    // The verdict used by detection: no more than a few contradicting cells.
+    // Compares at `side` pixels along the sheet's longer side.
+    static Result Compare(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography,
+                          int side = 256);
+    // No more than a few contradicting cells.
     static bool Agrees(const Result& result);
+    // The verdict used by detection.
+    static bool Agrees(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography);
 };
 
 }  // namespace platform::ar

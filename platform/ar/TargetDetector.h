@@ -63,6 +63,10 @@ class TargetDetector {
         std::vector<cv::Point2f> points;  // sheet coordinates of the index rows
     };
 
+    std::vector<Detection> DetectAt(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
+                                    const std::vector<bool>& allowed, const std::vector<Quad>& exclude,
+                                    std::size_t maxDetections, int longSide);
+
     TrackerOptions options_;
     std::vector<const TargetModel*> targets_;
     std::vector<Group> groups_;

@@ -9,6 +9,9 @@ struct TrackerOptions {
     // Frames are resized to this longer side (enlarged at most twice) for detection: the corner
     // detector needs a page's fine print to span a few pixels.
     int detectionLongSide = 1920;
+    // When that finds nothing, a second pass at this longer side (0: none): blur and motion smear
+    // leave corners at a coarser scale.
+    int fallbackLongSide = 0;
     int detectEverySearching = 1;  // frames between detections while none is followed or one is held
     int detectEveryTracking = 30;  // frames between detections while targets are being followed
     int frameFeatures = 1000;      // features taken from a frame (0: as many as per reference view)

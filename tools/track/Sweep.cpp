@@ -128,7 +128,7 @@ int Usage() {
            "  features:  --features orb|akaze|brisk|sift --max-features N --threshold T --frame-features N\n"
            "  dataset:   --views 640,320 --tilt-views 50 --tilt-directions N --blur-views 2.5,5 --no-mask\n"
            "             --training N --keep N --training-sides 300,900 --training-blur SIGMA --targets N\n"
-           "  detection: --detect-side N --ratio R --no-print-check\n"
+           "  detection: --detect-side N --fallback-side N --ratio R --no-print-check\n"
            "  output:    --stages --explain-misses --dump DIR\n";
     return 2;
 }
@@ -194,6 +194,8 @@ int main(int argc, char** argv) {
                 printed = true;
             } else if (a == "--detect-side") {
                 options.detectionLongSide = std::stoi(next());
+            } else if (a == "--fallback-side") {
+                options.fallbackLongSide = std::stoi(next());
             } else if (a == "--frame-features") {
                 options.frameFeatures = std::stoi(next());
             } else if (a == "--ratio") {
@@ -378,6 +380,16 @@ int main(int argc, char** argv) {
             }
             SyntheticShot shot{{target}, c.look};
             shot.conditions.motionAngle = rng.uniform(0.0, 180.0);
+            // The truth of a bowed page or a skewed read-out is where the corners land in the image.
+            if (c.look.curl > 0) {
+                const cv::Matx33d h =
+                    TargetGeometry::HomographyFromPose(camera, target.pose, target.printedSize);
+                const cv::Point2f down =
+                    TargetGeometry::Apply(h, {0.5f, 1.0f}) - TargetGeometry::Apply(h, {0.5f, 0.0f});
+                for (auto& p : truth) p -= static_cast<float>(c.look.curl) * down;
+            }
+            for (auto& p : truth)
+                p.x += static_cast<float>(c.look.rollingShutter * p.y / (frameSize.height - 1));
             cv::Mat frame = synth.Render(shot, trial + static_cast<int>(ci) * 1000), grey;
             if (!dumpDir.empty()) {
                 cv::imwrite(
@@ -411,8 +423,9 @@ int main(int argc, char** argv) {
             if (ok && explainMisses) {
                 for (const auto& d : detections) {
                     const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
-                    std::printf("  found %zu: cells %d agreeing %d contradicting %d\n", d.target, r.cells,
-                                r.agreeing, r.contradicting);
+                    std::printf("  found %zu: cells %d agreeing %d contradicting %d colourable %d/%d\n",
+                                d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
+                                r.colourableCells);
                 }
             }
             if (!ok && explainMisses) {
@@ -483,8 +496,13 @@ int main(int argc, char** argv) {
             if (explainMisses) {
                 for (const auto& d : wrongs) {
                     const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
-                    std::printf("  look-alike of %zu taken for %zu: cells %d agreeing %d contradicting %d\n", page,
-                                d.target, r.cells, r.agreeing, r.contradicting);
+                    std::printf(
+                        "  look-alike of %zu taken for %zu: cells %d agreeing %d contradicting %d colourable "
+                        "%d/%d %s\n",
+                        page, d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
+                        r.colourableCells,
+                        PrintCheck::Agrees(grey, *models[d.target], d.alignment.homography) ? "agrees"
+                                                                                            : "refused");
                 }
             }
         }
