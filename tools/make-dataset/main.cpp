@@ -150,9 +150,11 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("bad dataset name '" + spec.name + "'");
             for (const auto& t : spec.targets) {
                 if (t.mask.empty()) {
-                    std::cout << "make-dataset: " << t.name
-                              << ": no print mask given: the whole picture counts as fixed print, so a page "
-                                 "coloured in is found less often\n";
+                    std::cout
+                        << "make-dataset: " << t.name
+                        << ": no print mask given: the whole picture counts as fixed print, so a page "
+                           "coloured otherwise is found far less often (about 70 % of views instead of "
+                           "100 % face-on, 20-35 % instead of 45-100 % at a slant, blur or occlusion)\n";
                 }
             }
             Dataset dataset(spec.name, options.features, BuildAll(spec.targets, builder));
