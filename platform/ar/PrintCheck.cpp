@@ -88,7 +88,8 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
     const cv::Mat frameThin = Lines(warped, valid, 4);
     cv::Mat refNear, frameNear;
     const cv::Mat near = cv::getStructuringElement(cv::MORPH_ELLIPSE, {3, 3});
-    cv::dilate(refLines, refNear, near);
+    // Thin frame strokes are judged against the reference's strokes of either width.
+    cv::dilate(refLines | Lines(reference, all, 4), refNear, near);
     cv::dilate(frameLines, frameNear, near);
 
     for (int cy = 0; cy < kCells; ++cy) {
@@ -121,9 +122,8 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
             const double thinPrecision =
                 thinCount > 0 ? Lift(cv::countNonZero(both) / static_cast<double>(thinCount), refChance)
                               : 1.0;
-            const bool contradicts = colourable
-                                         ? (thinCount > 0.02 * area && thinPrecision < 0.3)
-                                         : (precision < 0.3 || (refCount > 0.03 * area && recall < 0.25));
+            // A hand, a shadow or the frame's edge hides print but draws no thin lines of its own.
+            const bool contradicts = thinCount > 0.02 * area && thinPrecision < 0.3;
             result.colourableCells += colourable;
             if (contradicts) {
                 ++result.contradicting;
