@@ -137,7 +137,7 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
 }
 
 bool PrintCheck::Agrees(const Result& result) {
-    return result.contradicting <= std::max(1, result.cells / 8);
+    return result.contradicting <= std::max(1, result.cells / 10);
 }
 
 bool PrintCheck::Agrees(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography) {
