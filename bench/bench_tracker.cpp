@@ -1,6 +1,7 @@
 // Cost of the image tracker on the packaged book dataset (14 targets) with synthetic camera frames
-// of a coloured page moving slowly: a detection, the per-frame cost while a page is followed
-// (periodic detections and re-alignments included), and a baseline that detects on every frame.
+// of a coloured page moving slowly: a detection beside a SIFT recipe on the same frames, the
+// per-frame cost while a page is followed (periodic detections and re-alignments included) and
+// while one is searched for in the background, and a baseline that detects on every frame.
 // Needs the build's generated assets (the book_assets target): <build>/assets/ArTrack and
 // <build>/assets/book, found next to this program's folder.
 #include <benchmark/benchmark.h>
@@ -10,13 +11,17 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/ar/Dataset.h"
 #include "platform/ar/ImageTracker.h"
 #include "platform/ar/SyntheticCamera.h"
+#include "platform/async/ThreadPool.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -83,19 +88,94 @@ cv::Size SizeOf(const benchmark::State& state) {
     return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
 }
 
-// One detection: nothing followed, every target searched for.
+// One detection: nothing followed, every target searched for, on each frame of the sequence in
+// turn (the same frames as the SIFT recipe below).
 void BM_Detection(benchmark::State& state) {
     if (!BookDataset()) return state.SkipWithError("no dataset");
     const Sequence& s = Frames(SizeOf(state));
     auto tracker = MakeTracker(s);
     int found = 0;
+    std::size_t i = 0;
     for (auto _ : state) {
         tracker->Stop();
         tracker->Start();
-        tracker->ProcessFrame(s.frames.front());
+        tracker->ProcessFrame(s.frames[i++ % s.frames.size()]);
         found += IsFound(tracker->Find("page01-rabbit-color")->status);
     }
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+
+// The textbook recipe to compare with: SIFT (2000 features a picture) on the frame and on every
+// target's reference picture, nearest two neighbours with the ratio test at 0.8, a RANSAC homography
+// per target and at least 15 inliers.
+void BM_SiftRecipe(benchmark::State& state) {
+    if (!BookDataset()) return state.SkipWithError("no dataset");
+    const Sequence& s = Frames(SizeOf(state));
+    static const auto references = [] {
+        auto sift = cv::SIFT::create(2000);
+        std::vector<std::pair<std::vector<cv::KeyPoint>, cv::Mat>> refs;
+        for (const auto& t : BookDataset()->Targets()) {
+            std::vector<cv::KeyPoint> k;
+            cv::Mat d;
+            sift->detectAndCompute(t.image, cv::noArray(), k, d);
+            refs.emplace_back(std::move(k), d);
+        }
+        return refs;
+    }();
+    std::size_t rabbit = 0;
+    for (std::size_t t = 0; t < BookDataset()->Targets().size(); ++t)
+        if (BookDataset()->Targets()[t].name == "page01-rabbit-color") rabbit = t;
+    auto sift = cv::SIFT::create(2000);
+    cv::BFMatcher matcher(cv::NORM_L2);
+    int found = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        cv::Mat grey;
+        cv::cvtColor(s.frames[i++ % s.frames.size()], grey, cv::COLOR_BGR2GRAY);
+        std::vector<cv::KeyPoint> keypoints;
+        cv::Mat descriptors;
+        sift->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
+        bool rabbitFound = false;
+        for (std::size_t t = 0; t < references.size() && !descriptors.empty(); ++t) {
+            const auto& [refPoints, refDescriptors] = references[t];
+            if (refDescriptors.rows < 2) continue;
+            std::vector<std::vector<cv::DMatch>> knn;
+            matcher.knnMatch(descriptors, refDescriptors, knn, 2);
+            std::vector<cv::Point2f> from, to;
+            for (const auto& m : knn) {
+                if (m.size() < 2 || m[0].distance >= 0.8f * m[1].distance) continue;
+                from.push_back(refPoints[static_cast<std::size_t>(m[0].trainIdx)].pt);
+                to.push_back(keypoints[static_cast<std::size_t>(m[0].queryIdx)].pt);
+            }
+            if (from.size() < 15) continue;
+            std::vector<uchar> inlier;
+            const cv::Mat h = cv::findHomography(from, to, cv::RANSAC, 4.0, inlier);
+            if (!h.empty() && cv::countNonZero(inlier) >= 15 && t == rabbit) rabbitFound = true;
+        }
+        found += rabbitFound;
+    }
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+
+// What a frame costs the frame loop while the page is being searched for on the thread pool: the
+// frames show no page, so a search is always under way.
+void BM_FrameWhileSearching(benchmark::State& state) {
+    if (!BookDataset()) return state.SkipWithError("no dataset");
+    const Sequence& s = Frames(SizeOf(state));
+    TrackerOptions options;
+    options.searchInBackground = true;
+    auto tracker = MakeTracker(s, options);
+    SyntheticCamera empty(s.camera, 5);
+    std::vector<cv::Mat> frames;
+    for (int k = 0; k < 8; ++k) frames.push_back(empty.Render({}, k));
+    std::size_t i = 0;
+    int searching = 0;
+    for (auto _ : state) {
+        tracker->ProcessFrame(frames[i++ % frames.size()]);
+        searching += tracker->Searching();
+    }
+    state.counters["searching"] = benchmark::Counter(searching, benchmark::Counter::kAvgIterations);
+    platform::async::ThreadPool::Get().WaitIdle();
 }
 
 // Following the page: the cost of an average frame, periodic detections included.
@@ -133,7 +213,13 @@ void BM_DetectEveryFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Detection)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Detection)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SiftRecipe)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_FrameWhileSearching)
+    ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(240);
 BENCHMARK(BM_TrackingPerFrame)
     ->Args({640, 480})
     ->Args({1280, 720})

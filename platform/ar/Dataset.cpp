@@ -10,9 +10,11 @@
 #include <limits>
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include "platform/ar/Crc32.h"
+#include "platform/ar/ImageFile.h"
 #include "platform/engine/Log.h"
 
 namespace platform::ar {
@@ -108,14 +110,29 @@ std::string EncodePng(const cv::Mat& img) {
     return {reinterpret_cast<const char*>(buf.data()), buf.size()};
 }
 
+// Reference pictures are a few hundred pixels a side; a header claiming more is refused before
+// decoding.
+constexpr std::int64_t kMaxPicturePixels = 4096 * 4096;
+
 cv::Mat DecodePng(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const std::vector<uchar> buf(bytes.begin(), bytes.end());
-    try {
-        return cv::imdecode(buf, cv::IMREAD_GRAYSCALE);
-    } catch (const cv::Exception&) {
-        return {};
+    std::string ignored;
+    return ImageFile::Decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                             cv::IMREAD_GRAYSCALE, kMaxPicturePixels, ignored);
+}
+
+// The descriptor table each feature kind makes; any other never matches a frame.
+bool DescriptorsFit(FeatureKind kind, std::uint32_t type, std::uint32_t cols) {
+    switch (kind) {
+        case FeatureKind::Orb:
+            return type == CV_8U && cols == 32;
+        case FeatureKind::Akaze:
+            return type == CV_8U && cols == 61;
+        case FeatureKind::Brisk:
+            return type == CV_8U && cols == 64;
+        case FeatureKind::Sift:
+            return type == CV_32F && cols == 128;
     }
+    return false;
 }
 
 bool ReadFile(const fs::path& path, std::string& out) {
@@ -425,6 +442,17 @@ bool ReadPayload(const std::string& payload, FeatureSettings& features, std::vec
             error = "bad descriptor table";
             return false;
         }
+        if (rows > 0 && !DescriptorsFit(features.kind, type, cols)) {
+            error = "descriptors of target '" + t.name + "' (" + (type == CV_8U ? "8-bit" : "float") + " x " +
+                    std::to_string(cols) + ") are not " + std::string(ToString(features.kind)) +
+                    " descriptors";
+            return false;
+        }
+        const std::uint64_t tableBytes = std::uint64_t{rows} * cols * (type == CV_8U ? 1 : 4);
+        if (r.Left() < tableBytes) {
+            error = "truncated descriptors";
+            return false;
+        }
         t.descriptors.create(static_cast<int>(rows), static_cast<int>(cols), static_cast<int>(type));
         if (!r.Raw(t.descriptors.data, t.descriptors.total() * t.descriptors.elemSize())) {
             error = "truncated descriptors";
@@ -433,7 +461,8 @@ bool ReadPayload(const std::string& payload, FeatureSettings& features, std::vec
         t.image = DecodePng(image);
         t.mask = DecodePng(mask);
         if (t.image.empty() || t.mask.size() != t.image.size()) {
-            error = "bad reference picture";
+            error = "bad reference picture of target '" + t.name + "' (damaged, or larger than " +
+                    std::to_string(kMaxPicturePixels) + " pixels)";
             return false;
         }
         targets.push_back(std::move(t));

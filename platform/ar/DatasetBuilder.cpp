@@ -13,6 +13,8 @@ namespace platform::ar {
 namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
+// Fewer reference features than this cannot give a verified fit.
+constexpr int kMinFeatures = 40;
 
 cv::Mat ToGrey(const cv::Mat& image) {
     cv::Mat grey;
@@ -210,6 +212,12 @@ TargetReference DatasetBuilder::Build(const std::string& name, const cv::Mat& im
     }
     if (!descriptors.empty()) cv::vconcat(descriptors, ref.descriptors);
     KeepRepeatable(ref, grey, extractor, options_);
+    if (static_cast<int>(ref.points.size()) < kMinFeatures) {
+        throw std::invalid_argument("target '" + name + "' has too little texture to be tracked: " +
+                                    std::to_string(ref.points.size()) + " features where at least " +
+                                    std::to_string(kMinFeatures) +
+                                    " are needed (a blank or one-colour picture cannot be found)");
+    }
     return ref;
 }
 

@@ -38,7 +38,8 @@ class DatasetBuilder {
     explicit DatasetBuilder(DatasetBuildOptions options = {});
 
     // `image` is BGR or grey. `mask` (optional) marks the print as TargetReference::kDistinct,
-    // kShared or 0 (changes in use); without it the whole picture is distinct print.
+    // kShared or 0 (changes in use); without it the whole picture is distinct print. Throws
+    // std::invalid_argument for a picture with too little texture to be found.
     TargetReference Build(const std::string& name, const cv::Mat& image, cv::Size2f printedSize,
                           const cv::Mat& mask = {}) const;
 

@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/ImageFile.h"
 #include "platform/engine/Log.h"
 
 namespace platform::ar {
@@ -27,6 +28,7 @@ ImageFolderFrameSource::ImageFolderFrameSource(std::string path, double horizont
 bool ImageFolderFrameSource::Open() {
     files_.clear();
     next_ = 0;
+    skipped_ = 0;
     std::error_code ec;
     if (fs::is_directory(path_, ec)) {
         for (const auto& entry : fs::directory_iterator(path_, ec)) {
@@ -50,9 +52,11 @@ void ImageFolderFrameSource::Close() {
 
 bool ImageFolderFrameSource::Read(cv::Mat& frame) {
     while (open_ && next_ < files_.size()) {
-        cv::Mat img = cv::imread(files_[next_++], cv::IMREAD_COLOR);
+        std::string error;
+        cv::Mat img = ImageFile::Read(files_[next_++], cv::IMREAD_COLOR, kMaxPixels, error);
         if (img.empty()) {
-            engine::Log::Warning("AR camera: cannot read image '" + files_[next_ - 1] + "'");
+            ++skipped_;
+            engine::Log::Warning("AR camera: cannot read image '" + files_[next_ - 1] + "': " + error);
             continue;
         }
         if (size_.area() == 0) size_ = img.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,12 @@
 namespace platform::ar {
 
 // The images of a folder in name order (.png, .jpg, .jpeg, .bmp), or a single image file, one per
-// frame. Images of another size than the first are resized to it.
+// frame. Images of another size than the first are resized to it. An image that does not decode,
+// or whose header claims more than kMaxPixels, is skipped with a warning naming it and why.
 class ImageFolderFrameSource : public FrameSource {
   public:
+    static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 25;
+
     explicit ImageFolderFrameSource(std::string path, double horizontalFovDegrees = 60);
 
     bool Open() override;
@@ -21,12 +25,15 @@ class ImageFolderFrameSource : public FrameSource {
     std::string Describe() const override { return "images " + path_; }
 
     const std::vector<std::string>& Files() const { return files_; }
+    // Images skipped so far.
+    std::size_t Skipped() const { return skipped_; }
 
   private:
     std::string path_;
     double fov_;
     std::vector<std::string> files_;
     std::size_t next_ = 0;
+    std::size_t skipped_ = 0;
     cv::Size size_;
     bool open_ = false;
 };

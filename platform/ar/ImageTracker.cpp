@@ -1,12 +1,14 @@
 #include "platform/ar/ImageTracker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include "platform/ar/QuadCheck.h"
 #include "platform/ar/SheetAligner.h"
+#include "platform/async/ThreadPool.h"
 #include "platform/engine/Log.h"
 
 namespace platform::ar {
@@ -16,6 +18,30 @@ const cv::Size kFlowWindow(15, 15);
 constexpr int kFlowLevels = 2;
 constexpr float kMaxForwardBackward = 1.0f;
 constexpr double kTrackRansac = 2.0;
+// Catching a search's result up with the current frame may cross a few frames of motion.
+constexpr int kCatchUpLevels = 3;
+const cv::Size kCatchUpWindow(21, 21);
+
+// Frames the tracker takes: anything smaller holds no page worth finding, anything larger is no
+// camera frame and would cost seconds.
+constexpr int kMinFrameSide = 32;
+constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 24;
+
+// Why a frame cannot be tracked, or empty.
+std::string FrameProblem(const cv::Mat& frame) {
+    const auto size = std::to_string(frame.cols) + " x " + std::to_string(frame.rows);
+    if (frame.dims != 2) return "frames must be 2-dimensional images";
+    if (frame.depth() != CV_8U) return "frames must have 8 bits a channel";
+    if (frame.channels() != 1 && frame.channels() != 3 && frame.channels() != 4)
+        return "frames must be grey, BGR or BGRA, not " + std::to_string(frame.channels()) + " channels";
+    if (frame.cols < kMinFrameSide || frame.rows < kMinFrameSide)
+        return "a frame of " + size + " pixels is too small (at least " + std::to_string(kMinFrameSide) +
+               " a side)";
+    if (static_cast<std::int64_t>(frame.cols) * frame.rows > kMaxFramePixels)
+        return "a frame of " + size + " pixels is too large (at most " + std::to_string(kMaxFramePixels) +
+               " pixels)";
+    return {};
+}
 
 cv::Mat ToGrey(const cv::Mat& frame) {
     cv::Mat grey;
@@ -42,13 +68,58 @@ struct ImageTracker::State {
     bool lostThisFrame = false;
     int poorFrames = 0;
     int goodFrames = 0;
+    std::uint64_t poseFrame = 0;  // the frame the current pose comes from
 
     bool Followed() const { return !framePoints.empty(); }
 };
 
-ImageTracker::ImageTracker(TrackerOptions options) : options_(options), detector_(options) {}
+// What a search works with: the detector over a snapshot of the targets. A search in flight keeps
+// its own, so activating or deactivating datasets meanwhile frees nothing it reads.
+struct ImageTracker::Searcher {
+    explicit Searcher(const TrackerOptions& options) : detector(options) {}
+    TargetDetector detector;
+    std::vector<std::shared_ptr<const TargetModel>> models;
+};
 
+// One search: its inputs, copied on the main thread, and its outcome, written by whoever runs it
+// and read on the main thread once `done` is set.
+struct ImageTracker::Search {
+    std::shared_ptr<Searcher> searcher;
+    cv::Mat grey;
+    CameraIntrinsics camera;
+    std::vector<bool> candidates;  // by searcher target
+    std::vector<Quad> exclude;
+    std::size_t maxDetections = 0;
+    std::uint64_t frame = 0;
+    std::uint64_t epoch = 0;
+    cv::Size trackSize;
+
+    std::vector<Detection> found;
+    TargetDetector::Timing timing;
+    cv::Mat trackGrey;  // the searched frame at the tracking scale, to catch up from
+    std::atomic<bool> done{false};
+
+    void Run() {
+        found = searcher->detector.Detect(grey, camera, candidates, exclude, maxDetections);
+        timing = searcher->detector.LastTiming();
+        if (trackSize != grey.size()) {
+            cv::resize(grey, trackGrey, trackSize, 0, 0, cv::INTER_AREA);
+        } else {
+            trackGrey = grey;
+        }
+        done.store(true, std::memory_order_release);
+    }
+};
+
+ImageTracker::ImageTracker(TrackerOptions options)
+    : options_(options), searcher_(std::make_shared<Searcher>(options)) {}
+
+// A search still running keeps what it needs and finishes on its own.
 ImageTracker::~ImageTracker() = default;
+
+bool ImageTracker::Searching() const {
+    return inFlight_ && !inFlight_->done.load(std::memory_order_acquire);
+}
 
 void ImageTracker::SetIntrinsics(const CameraIntrinsics& camera) {
     camera_ = camera;
@@ -70,7 +141,7 @@ bool ImageTracker::Activate(std::shared_ptr<const Dataset> dataset) {
         if (d->Name() == dataset->Name()) return false;
     }
     for (std::size_t i = 0; i < dataset->Targets().size(); ++i) {
-        models_.push_back(std::make_unique<TargetModel>(dataset, i));
+        models_.push_back(std::make_shared<const TargetModel>(dataset, i));
         states_.emplace_back();
         TargetResult r;
         r.dataset = dataset->Name();
@@ -84,9 +155,12 @@ bool ImageTracker::Activate(std::shared_ptr<const Dataset> dataset) {
 }
 
 void ImageTracker::RebuildIndex() {
+    auto searcher = std::make_shared<Searcher>(options_);
+    searcher->models = models_;
     std::vector<const TargetModel*> targets;
     for (const auto& m : models_) targets.push_back(m.get());
-    detector_.SetTargets(std::move(targets));
+    searcher->detector.SetTargets(std::move(targets));
+    searcher_ = std::move(searcher);
 }
 
 std::vector<StatusChange> ImageTracker::Deactivate(const std::string& datasetName) {
@@ -134,6 +208,7 @@ std::vector<StatusChange> ImageTracker::Stop() {
     }
     hasPrevious_ = false;
     framesSinceDetection_ = 1 << 20;
+    ++epoch_;
     Publish(changes);
     return changes;
 }
@@ -171,6 +246,7 @@ void ImageTracker::Settle(State& s, const cv::Matx33d& homography, std::vector<c
     s.framePoints = std::move(framePoints);
     s.sheetPoints = std::move(sheetPoints);
     s.sinceAlign = 0;
+    s.poseFrame = frameSerial_;
 }
 
 void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& grey) {
@@ -226,6 +302,7 @@ void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& gre
         s.homography = cv::Matx33d(h);
         s.framePoints = std::move(keptFrame);
         s.sheetPoints = std::move(keptSheet);
+        s.poseFrame = frameSerial_;
         ++s.sinceAlign;
         if (inliers < options_.limitedBelow) {
             ++s.poorFrames;
@@ -264,6 +341,9 @@ void ImageTracker::Realign(const cv::Mat& grey) {
 }
 
 void ImageTracker::Detect(const cv::Mat& grey) {
+    ++framesSinceDetection_;
+    // One search at a time: the next starts once the last has landed.
+    if (inFlight_) return;
     int followed = 0;
     bool holding = false;
     bool anyCandidate = false;
@@ -279,7 +359,6 @@ void ImageTracker::Detect(const cv::Mat& grey) {
             candidates[i] = anyCandidate = true;
         }
     }
-    ++framesSinceDetection_;
     if (!anyCandidate || followed >= options_.maxSimultaneous) return;
     const int every = options_.detectEveryFrame    ? 1
                       : (followed == 0 || holding) ? options_.detectEverySearching
@@ -288,14 +367,81 @@ void ImageTracker::Detect(const cv::Mat& grey) {
 
     framesSinceDetection_ = 0;
     stats_.detected = true;
-    auto found = detector_.Detect(grey, frameCamera_, candidates, exclude,
-                                  static_cast<std::size_t>(options_.maxSimultaneous - followed));
-    stats_.detection = detector_.LastTiming();
-    for (auto& d : found) {
-        State& s = states_[d.target];
+    auto search = std::make_shared<Search>();
+    search->searcher = searcher_;
+    search->camera = frameCamera_;
+    search->candidates = std::move(candidates);
+    search->exclude = std::move(exclude);
+    search->maxDetections = static_cast<std::size_t>(options_.maxSimultaneous - followed);
+    search->frame = frameSerial_;
+    search->epoch = epoch_;
+    search->trackSize = trackGrey_.size();
+    if (!options_.searchInBackground || options_.detectEveryFrame) {
+        search->grey = grey;
+        search->Run();
+        Land(*search);
+        return;
+    }
+    // The frame's buffer is the caller's: the search gets its own copy.
+    search->grey = grey.clone();
+    inFlight_ = search;
+    async::ThreadPool::Get().Submit([search] { search->Run(); });
+}
+
+void ImageTracker::Land(Search& search) {
+    stats_.detection = search.timing;
+    if (search.epoch != epoch_) return;
+    const bool catchUp = search.frame != frameSerial_;
+    const float scale = static_cast<float>(trackScale_);
+    for (auto& d : search.found) {
+        // The target as it is now: gone with its dataset, or already placed by a newer frame.
+        const TargetModel* model = search.searcher->models[d.target].get();
+        const auto it =
+            std::find_if(models_.begin(), models_.end(), [model](const auto& m) { return m.get() == model; });
+        if (it == models_.end()) continue;
+        const auto index = static_cast<std::size_t>(it - models_.begin());
+        State& s = states_[index];
+        if (s.Followed() || (s.status != TrackingStatus::NoPose && s.poseFrame > search.frame)) continue;
+
+        cv::Matx33d homography = d.alignment.homography;
+        std::vector<cv::Point2f> framePoints = std::move(d.alignment.framePoints);
+        std::vector<cv::Point2f> sheetPoints = std::move(d.alignment.sheetPoints);
+        if (catchUp) {
+            // Follow the fit's points from the searched frame to this one.
+            if (search.trackGrey.size() != trackGrey_.size() || framePoints.empty()) continue;
+            std::vector<cv::Point2f> from, to, back;
+            for (const auto& p : framePoints)
+                from.push_back((p + cv::Point2f(0.5f, 0.5f)) * scale - cv::Point2f(0.5f, 0.5f));
+            std::vector<uchar> ok, okBack;
+            std::vector<float> error;
+            cv::calcOpticalFlowPyrLK(search.trackGrey, trackGrey_, from, to, ok, error, kCatchUpWindow,
+                                     kCatchUpLevels);
+            cv::calcOpticalFlowPyrLK(trackGrey_, search.trackGrey, to, back, okBack, error, kCatchUpWindow,
+                                     kCatchUpLevels);
+            std::vector<cv::Point2f> frame, sheet;
+            for (std::size_t j = 0; j < from.size(); ++j) {
+                if (!ok[j] || !okBack[j] || cv::norm(back[j] - from[j]) > kMaxForwardBackward * scale)
+                    continue;
+                frame.push_back((to[j] + cv::Point2f(0.5f, 0.5f)) / scale - cv::Point2f(0.5f, 0.5f));
+                sheet.push_back(sheetPoints[j]);
+            }
+            if (static_cast<int>(frame.size()) < options_.minAlignedPoints) continue;
+            std::vector<uchar> inlier;
+            const cv::Mat h = cv::findHomography(sheet, frame, cv::RANSAC, kTrackRansac, inlier, 500, 0.995);
+            if (h.empty() || cv::countNonZero(inlier) < options_.minAlignedPoints) continue;
+            homography = cv::Matx33d(h);
+            if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(homography), frameSize_, options_))
+                continue;
+            framePoints.clear();
+            sheetPoints.clear();
+            for (std::size_t j = 0; j < frame.size(); ++j) {
+                if (!inlier[j]) continue;
+                framePoints.push_back(frame[j]);
+                sheetPoints.push_back(sheet[j]);
+            }
+        }
         const bool wasFound = IsFound(s.status);
-        Settle(s, d.alignment.homography, std::move(d.alignment.framePoints),
-               std::move(d.alignment.sheetPoints));
+        Settle(s, homography, std::move(framePoints), std::move(sheetPoints));
         s.status = wasFound ? TrackingStatus::Tracked : TrackingStatus::Detected;
         s.holdLeft = 0;
         s.lostThisFrame = false;
@@ -306,12 +452,21 @@ void ImageTracker::Detect(const cv::Mat& grey) {
 std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
     std::vector<StatusChange> changes;
     if (!running_ || frame.empty()) return changes;
+    if (const std::string problem = FrameProblem(frame); !problem.empty()) {
+        // Said once while the same problem lasts.
+        if (problem != frameProblem_) engine::Log::Warning("AR tracker: frame ignored: " + problem);
+        frameProblem_ = problem;
+        return changes;
+    }
+    frameProblem_.clear();
     stats_ = {};
+    ++frameSerial_;
     const cv::Mat grey = ToGrey(frame);
     if (grey.size() != frameSize_) {
         frameSize_ = grey.size();
         frameCamera_ = CameraFor(frameSize_);
         hasPrevious_ = false;
+        ++epoch_;
         for (auto& s : states_) {
             if (s.Followed()) Lose(s);
         }
@@ -331,6 +486,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         trackGrey = half;
     }
     if (trackGrey.cols != grey.cols) trackScale_ = static_cast<double>(trackGrey.cols) / grey.cols;
+    trackGrey_ = trackGrey;
     std::swap(pyramid_, previous_);
     cv::buildOpticalFlowPyramid(trackGrey, pyramid_, kFlowWindow, kFlowLevels);
     const std::vector<cv::Mat>& pyramid = pyramid_;
@@ -345,6 +501,10 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
     } else if (hasPrevious_) {
         Track(pyramid, grey);
         Realign(grey);
+    }
+    if (inFlight_ && inFlight_->done.load(std::memory_order_acquire)) {
+        const auto search = std::move(inFlight_);
+        Land(*search);
     }
     Detect(grey);
     if (options_.detectEveryFrame) {

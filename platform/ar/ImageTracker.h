@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <string>
@@ -42,6 +43,11 @@ struct StatusChange {
 // frame while targets are followed), follows found targets by optical flow in between and
 // re-aligns them against their reference picture now and then, and holds a lost target's pose for
 // a few frames before reporting it lost.
+// With TrackerOptions::searchInBackground the feature search runs on the thread pool, one at a
+// time, on a copy of its frame and a snapshot of the targets; its result lands in the first
+// ProcessFrame after it finished and is dropped when it is stale: the tracker was stopped, the
+// frame size changed or the target's dataset was deactivated since, or the target already has a
+// pose from a newer frame. The tracker may be destroyed while a search runs.
 class ImageTracker {
   public:
     explicit ImageTracker(TrackerOptions options = {});
@@ -66,10 +72,14 @@ class ImageTracker {
     bool IsRunning() const { return running_; }
 
     void SetMaxSimultaneousTargets(int count);
+    void SetSearchInBackground(bool background) { options_.searchInBackground = background; }
+    // A search is under way on the thread pool.
+    bool Searching() const;
     int MaxSimultaneousTargets() const { return options_.maxSimultaneous; }
 
-    // Processes one frame (8-bit BGR or grey). Gives the status changes of this frame only: a
-    // target whose status stays the same is not reported.
+    // Processes one frame (8-bit grey, BGR or BGRA, any row stride). Gives the status changes of
+    // this frame only: a target whose status stays the same is not reported. A frame of another
+    // kind, or smaller than 32 pixels a side or larger than 2^24 pixels, is ignored with a warning.
     std::vector<StatusChange> ProcessFrame(const cv::Mat& frame);
 
     const std::vector<TargetResult>& Targets() const { return results_; }
@@ -89,10 +99,13 @@ class ImageTracker {
 
   private:
     struct State;
+    struct Searcher;
+    struct Search;
 
     void Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& grey);
     void Realign(const cv::Mat& grey);
     void Detect(const cv::Mat& grey);
+    void Land(Search& search);
     void Settle(State& s, const cv::Matx33d& homography, std::vector<cv::Point2f> framePoints,
                 std::vector<cv::Point2f> sheetPoints);
     void Lose(State& s);
@@ -103,12 +116,17 @@ class ImageTracker {
     TrackerOptions options_;
     CameraIntrinsics camera_;
     bool warnedIntrinsics_ = false;
+    std::string frameProblem_;  // why the last frame was ignored
     bool running_ = false;
     std::vector<std::shared_ptr<const Dataset>> datasets_;
-    std::vector<std::unique_ptr<TargetModel>> models_;
+    std::vector<std::shared_ptr<const TargetModel>> models_;
     std::vector<State> states_;
     std::vector<TargetResult> results_;
-    TargetDetector detector_;
+    std::shared_ptr<Searcher> searcher_;       // rebuilt when the targets change; searches keep theirs
+    std::shared_ptr<Search> inFlight_;         // the search on the thread pool, if any
+    std::uint64_t frameSerial_ = 0;            // frames processed
+    std::uint64_t epoch_ = 0;                  // changes whenever a running search's result goes stale
+    cv::Mat trackGrey_;                        // this frame at the tracking scale
     std::vector<cv::Mat> previous_, pyramid_;  // optical-flow pyramids of the last and this frame
     bool hasPrevious_ = false;
     double trackScale_ = 1.0;  // tracking image pixels per frame pixel

@@ -2,12 +2,35 @@
 
 #include <algorithm>
 
+#include "platform/engine/FrameLoop.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
 namespace platform::ar {
+namespace {
 
-ObjectTracker::ObjectTracker() = default;
+bool& InlineSearch() {
+    static bool* flag = [] {
+        auto* created = new bool(false);
+        engine::FrameLoop::Get().OnReset([created] { *created = false; });
+        return created;
+    }();
+    return *flag;
+}
+
+TrackerOptions SceneOptions() {
+    TrackerOptions options;
+    options.searchInBackground = !InlineSearch();
+    return options;
+}
+
+}  // namespace
+
+ObjectTracker::ObjectTracker() : engine_(SceneOptions()) {}
+
+void ObjectTracker::SetInlineSearch(bool inlineSearch) {
+    InlineSearch() = inlineSearch;
+}
 
 ObjectTracker::~ObjectTracker() = default;
 
@@ -90,6 +113,7 @@ void ObjectTracker::ProcessFrame(const cv::Mat& frame, const CameraIntrinsics& c
             engine_.SetIntrinsics(camera);
         }
     }
+    engine_.SetSearchInBackground(!InlineSearch());
     engine_.ProcessFrame(frame);
     // Copies: a handler may destroy objects or change datasets.
     const std::vector<TargetResult> results = engine_.Targets();

@@ -13,6 +13,10 @@ namespace platform::ar {
 // follows the targets of the active ones in the camera frames that CameraDevice hands it once per
 // frame. After each frame every target object whose status really changed tells its handlers, and
 // found targets are moved to their pose. Stopping freezes statuses and poses and reports nothing.
+// The feature search for missing targets runs on the thread pool, so a frame never waits for it;
+// its result lands with the first camera frame after it finished (tests step frames after
+// ThreadPool::WaitIdle() to get it deterministically). Starting, stopping and releasing datasets
+// are safe while a search runs; its result is then dropped.
 // Main thread only; reached through TrackerManager.
 class ObjectTracker {
   public:
@@ -35,6 +39,12 @@ class ObjectTracker {
     bool IsActive() const { return engine_.IsRunning(); }
 
     void SetMaxSimultaneousImageTargets(int count) { engine_.SetMaxSimultaneousTargets(count); }
+
+    // A search is under way on the thread pool.
+    bool Searching() const { return engine_.Searching(); }
+    // Test hook: searches run inside the frame that asked for them and land at once. A frame-loop
+    // reset turns it off again.
+    static void SetInlineSearch(bool inlineSearch);
     int MaxSimultaneousImageTargets() const { return engine_.MaxSimultaneousTargets(); }
 
     // One camera frame (BGR) with the camera's intrinsics. Does nothing while stopped.

@@ -1,6 +1,7 @@
 #include "platform/ar/SyntheticCamera.h"
 
 #include <cmath>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace platform::ar {
@@ -39,9 +40,20 @@ bool InFront(const SyntheticTarget& t) {
     return true;
 }
 
-void DrawSheet(cv::Mat& frame, const CameraIntrinsics& camera, const SyntheticTarget& t) {
+void DrawSheet(cv::Mat& frame, const CameraIntrinsics& camera, const SyntheticTarget& t,
+               const SyntheticConditions& c, cv::RNG& rng) {
     if (t.image.empty() || !InFront(t)) return;
     cv::Mat src = ToBgr(t.image);
+    if (c.paper > 0) {
+        // Fibres: fine noise, a little stretched along one direction.
+        cv::Mat grain(src.size(), CV_16SC3), wide;
+        rng.fill(grain, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(c.paper));
+        cv::GaussianBlur(grain, grain, cv::Size(5, 1), 0.8, 0.3);
+        src.convertTo(wide, CV_16SC3);
+        wide += grain;
+        src = cv::Mat();  // the shot's own picture stays as it is
+        wide.convertTo(src, CV_8UC3);
+    }
     const cv::Matx33d sheet = TargetGeometry::HomographyFromPose(camera, t.pose, t.printedSize);
     // Pre-shrink a picture much larger than it appears, so the warp does not alias.
     const Quad q = TargetGeometry::ProjectCorners(sheet);
@@ -67,7 +79,60 @@ void DrawSheet(cv::Mat& frame, const CameraIntrinsics& camera, const SyntheticTa
                   CV_8U, cv::Scalar(255));
     const cv::Matx33d mc = sheet * TargetGeometry::ImageToSheet(cover.size());
     cv::warpPerspective(cover, alpha, mc, frame.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    if (c.curl > 0) {
+        // A bowed sheet: frame points move along the sheet's vertical, more towards its sides.
+        const cv::Matx33d toSheet = sheet.inv();
+        const cv::Point2f down =
+            TargetGeometry::Apply(sheet, {0.5f, 1.0f}) - TargetGeometry::Apply(sheet, {0.5f, 0.0f});
+        cv::Mat mapX(frame.size(), CV_32F), mapY(frame.size(), CV_32F);
+        for (int y = 0; y < frame.rows; ++y) {
+            auto* mx = mapX.ptr<float>(y);
+            auto* my = mapY.ptr<float>(y);
+            for (int x = 0; x < frame.cols; ++x) {
+                const cv::Point2f u =
+                    TargetGeometry::Apply(toSheet, {static_cast<float>(x), static_cast<float>(y)});
+                const float side = 2 * u.x - 1;
+                const float lift = static_cast<float>(c.curl) * side * side;
+                mx[x] = x + lift * down.x;
+                my[x] = y + lift * down.y;
+            }
+        }
+        cv::Mat bent, bentAlpha;
+        cv::remap(layer, bent, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::remap(alpha, bentAlpha, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        layer = bent;
+        alpha = bentAlpha;
+    }
     Composite(frame, layer, alpha);
+}
+
+// Light that is not even: a falloff towards one corner and a soft shadow band, both multiplying.
+void Shade(cv::Mat& frame, const SyntheticConditions& c, cv::RNG& rng) {
+    if (c.lightFalloff <= 0 && c.shadow <= 0) return;
+    const double angle = rng.uniform(0.0, 2 * kPi);
+    const cv::Point2d dir(std::cos(angle), std::sin(angle));
+    const double offset = rng.uniform(-0.3, 0.3), width = rng.uniform(0.08, 0.2);
+    const double shadowAngle = rng.uniform(0.0, 2 * kPi);
+    const cv::Point2d across(std::cos(shadowAngle), std::sin(shadowAngle));
+    const double half = 0.5 * std::hypot(frame.cols, frame.rows);
+    cv::Mat light(frame.size(), CV_32F);
+    for (int y = 0; y < frame.rows; ++y) {
+        auto* l = light.ptr<float>(y);
+        for (int x = 0; x < frame.cols; ++x) {
+            const cv::Point2d p((x - frame.cols / 2.0) / half, (y - frame.rows / 2.0) / half);
+            const double t = 0.5 + 0.5 * p.dot(dir);  // 0 .. 1 towards the dark corner
+            double v = 1 - c.lightFalloff * t;
+            const double d = (p.dot(across) - offset) / width;
+            v *= 1 - c.shadow / (1 + std::exp(-3 * d)) * std::exp(-0.1 * d * d);
+            l[x] = static_cast<float>(v);
+        }
+    }
+    cv::Mat lit;
+    cv::Mat channels[] = {light, light, light};
+    cv::merge(channels, 3, lit);
+    frame.convertTo(frame, CV_32FC3);
+    frame = frame.mul(lit);
+    frame.convertTo(frame, CV_8UC3);
 }
 
 // A hand coming in from one side of the sheet, hiding `share` of its area.
@@ -186,8 +251,8 @@ cv::Mat SyntheticCamera::TexturedBackground(cv::Size size, std::uint64_t seed) {
 cv::Mat SyntheticCamera::Render(const SyntheticShot& shot, int frameIndex) const {
     cv::RNG rng(seed_ * 1000003u + static_cast<std::uint64_t>(frameIndex) * 7919u + 1);
     cv::Mat frame = background_.clone();
-    for (const auto& t : shot.targets) DrawSheet(frame, camera_, t);
     const auto& c = shot.conditions;
+    for (const auto& t : shot.targets) DrawSheet(frame, camera_, t, c, rng);
     if (c.occlusion > 0 && !shot.targets.empty()) {
         const int side = c.occlusionSide >= 0 ? c.occlusionSide % 4 : rng.uniform(0, 4);
         DrawOccluder(frame, camera_, shot.targets.front(), c.occlusion, side, rng);
@@ -196,13 +261,70 @@ cv::Mat SyntheticCamera::Render(const SyntheticShot& shot, int frameIndex) const
         // v' = (v * gain - 128) * contrast + 128
         frame.convertTo(frame, CV_8UC3, c.gain * c.contrast, 128 * (1 - c.contrast));
     }
+    Shade(frame, c, rng);
+    if (c.cast != cv::Vec3d(1, 1, 1)) {
+        cv::Mat channels[3];
+        cv::split(frame, channels);
+        for (int k = 0; k < 3; ++k) channels[k].convertTo(channels[k], CV_8U, c.cast[k]);
+        cv::merge(channels, 3, frame);
+    }
     if (c.blurSigma > 0) cv::GaussianBlur(frame, frame, cv::Size(0, 0), c.blurSigma);
-    if (c.noiseSigma > 0) {
+    if (c.motionBlur > 1) {
+        // A line kernel of that length in that direction.
+        const int side = static_cast<int>(std::ceil(c.motionBlur)) | 1;
+        cv::Mat kernel(side, side, CV_32F, cv::Scalar(0));
+        const double a = c.motionAngle * kPi / 180;
+        const cv::Point2d centre((side - 1) / 2.0, (side - 1) / 2.0);
+        const int steps = 8 * side;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = (static_cast<double>(i) / steps - 0.5) * c.motionBlur;
+            const cv::Point2d p = centre + t * cv::Point2d(std::cos(a), std::sin(a));
+            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+            const double fx = p.x - x, fy = p.y - y;
+            auto put = [&](int px, int py, double w) {
+                if (px >= 0 && py >= 0 && px < side && py < side)
+                    kernel.at<float>(py, px) += static_cast<float>(w);
+            };
+            put(x, y, (1 - fx) * (1 - fy));
+            put(x + 1, y, fx * (1 - fy));
+            put(x, y + 1, (1 - fx) * fy);
+            put(x + 1, y + 1, fx * fy);
+        }
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(frame, frame, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+    }
+    if (c.rollingShutter != 0) {
+        cv::Mat mapX(frame.size(), CV_32F), mapY(frame.size(), CV_32F);
+        for (int y = 0; y < frame.rows; ++y) {
+            const float shift = static_cast<float>(c.rollingShutter * y / std::max(1, frame.rows - 1));
+            for (int x = 0; x < frame.cols; ++x) {
+                mapX.at<float>(y, x) = x - shift;
+                mapY.at<float>(y, x) = static_cast<float>(y);
+            }
+        }
+        cv::Mat skewed;
+        cv::remap(frame, skewed, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        frame = skewed;
+    }
+    if (c.noiseSigma > 0 && c.darkNoise <= 0) {
         cv::Mat noise(frame.size(), CV_16SC3), wide;
         rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(c.noiseSigma));
         frame.convertTo(wide, CV_16SC3);
         wide += noise;
         wide.convertTo(frame, CV_8UC3);
+    } else if (c.darkNoise > 0) {
+        // Shot noise: the darker the pixel, the more of it relative to the signal.
+        cv::Mat noise(frame.size(), CV_32FC3), wide;
+        rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(1));
+        frame.convertTo(wide, CV_32FC3);
+        const cv::Mat sigma = cv::Scalar::all(c.noiseSigma + c.darkNoise) - wide * (c.darkNoise / 255.0);
+        wide += noise.mul(sigma);
+        wide.convertTo(frame, CV_8UC3);
+    }
+    if (c.jpegQuality > 0) {
+        std::vector<uchar> bytes;
+        cv::imencode(".jpg", frame, bytes, {cv::IMWRITE_JPEG_QUALITY, c.jpegQuality});
+        frame = cv::imdecode(bytes, cv::IMREAD_COLOR);
     }
     return frame;
 }

@@ -26,6 +26,18 @@ struct SyntheticConditions {
     double contrast = 1;     // around mid grey, after the gain
     double occlusion = 0;    // share of the first sheet's area hidden by a hand coming in from one side
     int occlusionSide = -1;  // 0 top, 1 right, 2 bottom, 3 left; -1 picks one from the frame's seed
+
+    // What real phone frames have besides (all off by default).
+    double motionBlur = 0;      // length of a straight motion smear, pixels
+    double motionAngle = 0;     // its direction, degrees
+    double paper = 0;           // paper grain on the sheets, grey levels
+    double curl = 0;            // the sheet bows: its edges shift by this share of its size
+    double lightFalloff = 0;    // light falls off towards one corner of the frame by this share
+    double shadow = 0;          // a soft shadow band across the frame darkens by this share
+    cv::Vec3d cast{1, 1, 1};    // white balance off: gains of blue, green and red
+    double darkNoise = 0;       // extra sensor noise, grey levels at black, fading towards white
+    int jpegQuality = 0;        // a JPEG round trip at this quality (0: none)
+    double rollingShutter = 0;  // rows shift sideways by up to this many pixels, top to bottom
 };
 
 struct SyntheticShot {

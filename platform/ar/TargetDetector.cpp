@@ -6,6 +6,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/PrintCheck.h"
 #include "platform/ar/QuadCheck.h"
 
 namespace platform::ar {
@@ -83,11 +84,29 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
     if (std::find(allowed.begin(), allowed.end(), true) == allowed.end() || maxDetections == 0 ||
         frameGrey.empty())
         return found;
+    found = DetectAt(frameGrey, camera, allowed, exclude, maxDetections, options_.detectionLongSide);
+    // Nothing at the fine scale: a blurred or smeared frame keeps its corners at a coarser one.
+    if (found.empty() && options_.fallbackLongSide > 0) {
+        const auto stages = stages_;
+        const auto votes = votes_;
+        found = DetectAt(frameGrey, camera, allowed, exclude, maxDetections, options_.fallbackLongSide);
+        for (std::size_t i = 0; i < stages_.size(); ++i) {
+            stages_[i] = std::max(stages_[i], stages[i]);
+            votes_[i] = std::max(votes_[i], votes[i]);
+        }
+    }
+    return found;
+}
 
+std::vector<Detection> TargetDetector::DetectAt(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
+                                                const std::vector<bool>& allowed,
+                                                const std::vector<Quad>& exclude, std::size_t maxDetections,
+                                                int longSide) {
+    std::vector<Detection> found;
     // Small frames are enlarged (at most twice): fine print then spans enough pixels for the corner
     // detector, which is what makes line-art pages detectable at all at a distance.
-    const double scale = std::min(
-        2.0, static_cast<double>(options_.detectionLongSide) / std::max(frameGrey.cols, frameGrey.rows));
+    const double scale =
+        std::min(2.0, static_cast<double>(longSide) / std::max(frameGrey.cols, frameGrey.rows));
     cv::Mat small = frameGrey;
     if (scale > 1.0) {
         cv::resize(frameGrey, small,
@@ -203,6 +222,8 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
             if (e < 0 || e > options_.maxPoseError) continue;
         }
         stages_[r.target] = Stage::Posed;
+        if (options_.printCheck && !PrintCheck::Agrees(frameGrey, model, a.homography)) continue;
+        stages_[r.target] = Stage::Printed;
         const cv::Point2f centre = TargetGeometry::Apply(a.homography, {0.5f, 0.5f});
         bool clash = false;
         for (const auto& d : found)
@@ -212,7 +233,7 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
         stages_[r.target] = Stage::Accepted;
         found.push_back({r.target, a, r.matches, r.inliers});
     }
-    timing_.verification = Ms(tv);
+    timing_.verification += Ms(tv);
     return found;
 }
 

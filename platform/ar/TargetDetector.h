@@ -48,7 +48,7 @@ class TargetDetector {
     const Timing& LastTiming() const { return timing_; }
 
     // How far each target got in the last Detect, for tuning.
-    enum class Stage { None, Voted, Fitted, Plausible, Aligned, Distinct, Posed, Accepted };
+    enum class Stage { None, Voted, Fitted, Plausible, Aligned, Distinct, Posed, Printed, Accepted };
     const std::vector<Stage>& LastStages() const { return stages_; }
     // Votes (matches that passed the ratio test) per target in the last Detect.
     const std::vector<int>& LastVotes() const { return votes_; }
@@ -62,6 +62,10 @@ class TargetDetector {
         DescriptorIndex index;
         std::vector<cv::Point2f> points;  // sheet coordinates of the index rows
     };
+
+    std::vector<Detection> DetectAt(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
+                                    const std::vector<bool>& allowed, const std::vector<Quad>& exclude,
+                                    std::size_t maxDetections, int longSide);
 
     TrackerOptions options_;
     std::vector<const TargetModel*> targets_;

@@ -9,6 +9,9 @@ struct TrackerOptions {
     // Frames are resized to this longer side (enlarged at most twice) for detection: the corner
     // detector needs a page's fine print to span a few pixels.
     int detectionLongSide = 1920;
+    // When that finds nothing, a second pass at this longer side (0: none): blur and motion smear
+    // leave corners at a coarser scale.
+    int fallbackLongSide = 0;
     int detectEverySearching = 1;  // frames between detections while none is followed or one is held
     int detectEveryTracking = 30;  // frames between detections while targets are being followed
     int frameFeatures = 1000;      // features taken from a frame (0: as many as per reference view)
@@ -29,6 +32,7 @@ struct TrackerOptions {
     double maxAreaFactor = 16;       // times the frame
     double minSideRatio = 0.08;      // shortest / longest side
     double minCornerAngle = 15;      // degrees
+    bool printCheck = true;          // the target's lines must be where the fit puts them (PrintCheck)
 
     // Frame-to-frame tracking
     int trackingLongSide = 800;  // optical flow on frames halved until their longer side is at most this
@@ -41,6 +45,11 @@ struct TrackerOptions {
 
     // Baseline for measurements: detect on every frame, never track.
     bool detectEveryFrame = false;
+
+    // Detection on the thread pool: ProcessFrame never waits for it, and a search's result lands
+    // with the first frame processed after it finished, carried forward to that frame by optical
+    // flow. Off, a search runs inside ProcessFrame and lands in the same frame.
+    bool searchInBackground = false;
 };
 
 }  // namespace platform::ar

@@ -18,6 +18,7 @@
 #include "platform/ar/CameraDevice.h"
 #include "platform/ar/DatasetBuilder.h"
 #include "platform/ar/SyntheticCamera.h"
+#include "platform/async/ThreadPool.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
@@ -169,8 +170,11 @@ TEST_P(CaptureTest, CapturedPageMatchesThePageUnderTheTruePose) {
         })
         .AddTo(subscriptions);
 
-    for (int i = 0; i < 30 && !(plane && plane->GetComponent<RegionCapture>()->IsInitialized()); ++i)
+    // The tracker searches on the thread pool; its result lands with the frame after the search.
+    for (int i = 0; i < 30 && !(plane && plane->GetComponent<RegionCapture>()->IsInitialized()); ++i) {
+        async::ThreadPool::Get().WaitIdle();
         Frames(1);
+    }
     ASSERT_TRUE(plane) << "the tracker never found the page";
     ASSERT_TRUE(plane->GetComponent<RegionCapture>()->IsInitialized());
     Frames(2);

@@ -16,6 +16,7 @@
 
 #include "platform/ar/Dataset.h"
 #include "platform/ar/DatasetBuilder.h"
+#include "platform/ar/ImageFile.h"
 #include "platform/engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,10 @@ struct Spec {
     std::string name;
     std::vector<Input> targets;
 };
+
+// Target pictures larger than this are refused before decoding: the dataset keeps a picture a
+// few hundred pixels a side, and a hostile file could claim gigabytes.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 
 int Usage() {
     std::cerr << "usage: make-dataset --out DIR --manifest FILE.json\n"
@@ -82,12 +87,14 @@ std::vector<TargetReference> BuildAll(const std::vector<Input>& inputs, const Da
     auto work = [&] {
         for (std::size_t i; (i = next++) < inputs.size();) {
             try {
-                const cv::Mat picture = cv::imread(inputs[i].picture, cv::IMREAD_COLOR);
-                if (picture.empty()) throw std::runtime_error("cannot read " + inputs[i].picture);
+                std::string error;
+                const cv::Mat picture =
+                    ImageFile::Read(inputs[i].picture, cv::IMREAD_COLOR, kMaxPixels, error);
+                if (picture.empty()) throw std::runtime_error(inputs[i].picture + ": " + error);
                 cv::Mat mask;
                 if (!inputs[i].mask.empty()) {
-                    mask = cv::imread(inputs[i].mask, cv::IMREAD_GRAYSCALE);
-                    if (mask.empty()) throw std::runtime_error("cannot read " + inputs[i].mask);
+                    mask = ImageFile::Read(inputs[i].mask, cv::IMREAD_GRAYSCALE, kMaxPixels, error);
+                    if (mask.empty()) throw std::runtime_error(inputs[i].mask + ": " + error);
                 }
                 refs[i] = builder.Build(inputs[i].name, picture, inputs[i].size, mask);
             } catch (const std::exception& e) {
@@ -141,6 +148,15 @@ int main(int argc, char** argv) {
         for (const auto& spec : specs) {
             if (!Dataset::IsValidName(spec.name))
                 throw std::runtime_error("bad dataset name '" + spec.name + "'");
+            for (const auto& t : spec.targets) {
+                if (t.mask.empty()) {
+                    std::cout
+                        << "make-dataset: " << t.name
+                        << ": no print mask given: the whole picture counts as fixed print, so a page "
+                           "coloured otherwise is found far less often (about 70 % of views instead of "
+                           "100 % face-on, 20-35 % instead of 45-100 % at a slant, blur or occlusion)\n";
+                }
+            }
             Dataset dataset(spec.name, options.features, BuildAll(spec.targets, builder));
             if (!dataset.Save(out)) return 1;
             std::size_t points = 0;

@@ -6,11 +6,13 @@
 #include <iostream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/ar/DatasetBuilder.h"
+#include "platform/ar/PrintCheck.h"
 #include "platform/ar/SheetAligner.h"
 #include "platform/ar/SyntheticCamera.h"
 #include "platform/ar/TargetDetector.h"
@@ -45,14 +47,88 @@ std::vector<double> ParseDoubles(const std::string& text) {
     return out;
 }
 
+// Colourings of a page of our own, beside the one the book draws: flat fills of random regions,
+// crayon strokes that run over the lines, or only part of the page done.
+enum class Colouring { Book, Flood, Crayon, Partial };
+
+std::optional<Colouring> ParseColouring(const std::string& text) {
+    if (text == "book") return Colouring::Book;
+    if (text == "flood") return Colouring::Flood;
+    if (text == "crayon") return Colouring::Crayon;
+    if (text == "partial") return Colouring::Partial;
+    return std::nullopt;
+}
+
+cv::Mat Colour(const bookart::PrintedTarget& sheet, Colouring how, cv::RNG& rng) {
+    if (how == Colouring::Book || sheet.kind != bookart::TargetKind::Page) return sheet.colored.clone();
+    cv::Mat out = sheet.print.clone(), grey, open, labels;
+    cv::cvtColor(sheet.print, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, open, 160, 255, cv::THRESH_BINARY);
+    open.setTo(0, sheet.stableMask != 0);
+    const int count = cv::connectedComponents(open, labels, 4, CV_32S);
+    std::vector<cv::Vec3b> colour(static_cast<std::size_t>(count));
+    const double share = how == Colouring::Partial ? 0.4 : 0.9;
+    for (auto& c : colour) {
+        c = rng.uniform(0.0, 1.0) < share
+                ? cv::Vec3b(static_cast<uchar>(rng.uniform(0, 256)), static_cast<uchar>(rng.uniform(0, 256)),
+                            static_cast<uchar>(rng.uniform(0, 256)))
+                : cv::Vec3b(255, 255, 255);
+    }
+    for (int y = 0; y < out.rows; ++y) {
+        const int* row = labels.ptr<int>(y);
+        const uchar* g = grey.ptr<uchar>(y);
+        auto* px = out.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < out.cols; ++x) {
+            if (row[x] == 0) continue;
+            const double a = g[x] / 255.0;
+            for (int ch = 0; ch < 3; ++ch) px[x][ch] = cv::saturate_cast<uchar>(colour[row[x]][ch] * a);
+        }
+    }
+    if (how == Colouring::Crayon) {
+        // Strokes in the colourable part, across lines, waxy: not quite opaque and grainy.
+        cv::Rect inside = cv::boundingRect(sheet.stableMask == 0);
+        const int strokes = 30;
+        for (int k = 0; k < strokes; ++k) {
+            cv::Mat layer = out.clone();
+            const cv::Scalar c(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
+            std::vector<cv::Point> path;
+            cv::Point p(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+            for (int j = 0; j < 6; ++j) {
+                path.push_back(p);
+                p += cv::Point(rng.uniform(-inside.width / 6, inside.width / 6),
+                               rng.uniform(-inside.height / 6, inside.height / 6));
+            }
+            cv::polylines(layer, path, false, c, std::max(3, out.cols / 60), cv::LINE_AA);
+            cv::addWeighted(layer, 0.75, out, 0.25, 0, layer);
+            layer.copyTo(out, sheet.stableMask == 0);
+        }
+    }
+    return out;
+}
+
+// A page that is not in the dataset but shares print with one that is: its frame, border band and
+// title block with another page's drawing, or its drawing and frame with another title.
+cv::Mat LookAlike(const bookart::PrintedTarget& page, const bookart::PrintedTarget& other, int kind) {
+    cv::Mat out = page.print.clone();
+    const cv::Rect inside = cv::boundingRect(page.stableMask == 0);
+    if (kind == 0) {
+        other.print(inside).copyTo(out(inside));  // same surround, another drawing
+    } else {
+        // Same drawing and frame, the other page's band and title.
+        other.print.copyTo(out, page.stableMask != 0);
+    }
+    return out;
+}
+
 int Usage() {
     std::cerr
         << "usage: track-sweep [options]   (defaults: the production dataset and tracker settings)\n"
            "  frames:    --width W --height H --trials N --span 0.35,0.75 --no-roll --print --only GROUP\n"
+           "             --seed N --colouring book|flood|crayon|partial\n"
            "  features:  --features orb|akaze|brisk|sift --max-features N --threshold T --frame-features N\n"
            "  dataset:   --views 640,320 --tilt-views 50 --tilt-directions N --blur-views 2.5,5 --no-mask\n"
            "             --training N --keep N --training-sides 300,900 --training-blur SIGMA --targets N\n"
-           "  detection: --detect-side N --ratio R\n"
+           "  detection: --detect-side N --fallback-side N --ratio R --no-print-check\n"
            "  output:    --stages --explain-misses --dump DIR\n";
     return 2;
 }
@@ -73,6 +149,8 @@ int main(int argc, char** argv) {
     bool useMask = true;
     bool showStages = false, explainMisses = false;
     std::string dumpDir;
+    std::uint64_t seed = 0;
+    Colouring colouring = Colouring::Book;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -116,6 +194,8 @@ int main(int argc, char** argv) {
                 printed = true;
             } else if (a == "--detect-side") {
                 options.detectionLongSide = std::stoi(next());
+            } else if (a == "--fallback-side") {
+                options.fallbackLongSide = std::stoi(next());
             } else if (a == "--frame-features") {
                 options.frameFeatures = std::stoi(next());
             } else if (a == "--ratio") {
@@ -128,6 +208,8 @@ int main(int argc, char** argv) {
                 spanHi = v.at(1);
             } else if (a == "--no-mask") {
                 useMask = false;
+            } else if (a == "--no-print-check") {
+                options.printCheck = false;
             } else if (a == "--no-roll") {
                 roll = false;
             } else if (a == "--stages") {
@@ -138,6 +220,12 @@ int main(int argc, char** argv) {
                 dumpDir = next();
             } else if (a == "--only") {
                 only = next();
+            } else if (a == "--seed") {
+                seed = std::stoull(next());
+            } else if (a == "--colouring") {
+                const auto c = ParseColouring(next());
+                if (!c) return Usage();
+                colouring = *c;
             } else {
                 return Usage();
             }
@@ -156,9 +244,13 @@ int main(int argc, char** argv) {
     for (const auto& name : spec.targets) {
         if (refs.size() >= targetCount) break;
         const auto& t = book.Get(name);
-        cv::Mat mask = t.stableMask.clone();
-        if (!useMask) mask.setTo(TargetReference::kShared, mask == 0);
-        refs.push_back(builder.Build(t.name, t.print, t.printedSize, mask));
+        // Without a mask the dataset is made as a new user makes it: from the book's coloured page,
+        // the whole picture taken as print.
+        if (useMask) {
+            refs.push_back(builder.Build(t.name, t.print, t.printedSize, t.stableMask));
+        } else {
+            refs.push_back(builder.Build(t.name, t.colored, t.printedSize));
+        }
         sheets.push_back(&t);
     }
     const double buildMs =
@@ -183,46 +275,73 @@ int main(int argc, char** argv) {
                 frameSize.height, options.detectionLongSide, printed ? "printed" : "coloured", trials);
 
     std::vector<Condition> conditions;
-    for (double t : {0.0, 15.0, 30.0, 45.0, 55.0, 60.0}) {
-        Condition c{"tilt", std::to_string(static_cast<int>(t)) + " deg", t, {}};
+    auto add = [&](std::string group, std::string label, double tilt, auto set) {
+        Condition c{std::move(group), std::move(label), tilt, {}};
+        set(c.look);
         conditions.push_back(c);
-    }
-    for (double o : {0.1, 0.2, 0.3, 0.4, 0.5}) {
-        Condition c{"occlusion", std::to_string(static_cast<int>(o * 100)) + " %", 0, {}};
-        c.look.occlusion = o;
-        conditions.push_back(c);
-    }
-    for (double b : {1.0, 2.0, 3.0}) {
-        Condition c{"blur", "sigma " + std::to_string(b).substr(0, 3), 0, {}};
-        c.look.blurSigma = b;
-        conditions.push_back(c);
-    }
-    for (double k : {0.6, 0.4, 0.25}) {
-        Condition c{"contrast", "x" + std::to_string(k).substr(0, 4), 0, {}};
-        c.look.contrast = k;
-        conditions.push_back(c);
-    }
-    for (double g : {0.5, 1.4}) {
-        Condition c{"gain", "x" + std::to_string(g).substr(0, 3), 0, {}};
-        c.look.gain = g;
-        conditions.push_back(c);
-    }
-    for (double n : {4.0, 8.0}) {
-        Condition c{"noise", "sigma " + std::to_string(static_cast<int>(n)), 0, {}};
-        c.look.noiseSigma = n;
-        conditions.push_back(c);
-    }
-    {
-        Condition c{"mixed", "tilt 30, occl 20 %, blur 1, contrast 0.6, noise 3", 30, {}};
-        c.look.occlusion = 0.2;
-        c.look.blurSigma = 1;
-        c.look.contrast = 0.6;
-        c.look.noiseSigma = 3;
-        conditions.push_back(c);
-    }
+    };
+    auto none = [](SyntheticConditions&) {};
+    for (double t : {0.0, 15.0, 30.0, 45.0, 50.0, 55.0, 60.0})
+        add("tilt", std::to_string(static_cast<int>(t)) + " deg", t, none);
+    for (double o : {0.1, 0.2, 0.3, 0.4, 0.5})
+        add("occlusion", std::to_string(static_cast<int>(o * 100)) + " %", 0,
+            [o](SyntheticConditions& l) { l.occlusion = o; });
+    for (double b : {1.0, 2.0, 3.0})
+        add("blur", "sigma " + std::to_string(b).substr(0, 3), 0,
+            [b](SyntheticConditions& l) { l.blurSigma = b; });
+    for (double m : {5.0, 10.0, 15.0})
+        add("motion", std::to_string(static_cast<int>(m)) + " px, any direction", 0,
+            [m](SyntheticConditions& l) { l.motionBlur = m; });
+    for (double k : {0.6, 0.4, 0.25})
+        add("contrast", "x" + std::to_string(k).substr(0, 4), 0,
+            [k](SyntheticConditions& l) { l.contrast = k; });
+    for (double g : {0.5, 1.5})
+        add("gain", "x" + std::to_string(g).substr(0, 3), 0, [g](SyntheticConditions& l) { l.gain = g; });
+    for (double n : {4.0, 8.0})
+        add("noise", "sigma " + std::to_string(static_cast<int>(n)), 0,
+            [n](SyntheticConditions& l) { l.noiseSigma = n; });
+    // What a phone adds, one at a time, then all together.
+    auto phone = [](SyntheticConditions& l) {
+        l.paper = 6;
+        l.curl = 0.015;
+        l.lightFalloff = 0.35;
+        l.shadow = 0.35;
+        l.cast = {1.15, 1.0, 0.85};
+        l.darkNoise = 8;
+        l.noiseSigma = 2;
+        l.jpegQuality = 70;
+        l.rollingShutter = 4;
+    };
+    add("camera", "paper grain", 0, [](SyntheticConditions& l) { l.paper = 6; });
+    add("camera", "page curl 1.5 %", 0, [](SyntheticConditions& l) { l.curl = 0.015; });
+    add("camera", "light falloff and shadow 35 %", 0, [](SyntheticConditions& l) {
+        l.lightFalloff = 0.35;
+        l.shadow = 0.35;
+    });
+    add("camera", "colour cast", 0, [](SyntheticConditions& l) { l.cast = {1.25, 1.0, 0.75}; });
+    add("camera", "dark: gain 0.5, noise growing in the dark", 0, [](SyntheticConditions& l) {
+        l.gain = 0.5;
+        l.darkNoise = 10;
+    });
+    add("camera", "JPEG quality 60", 0, [](SyntheticConditions& l) { l.jpegQuality = 60; });
+    add("camera", "rolling shutter 6 px", 0, [](SyntheticConditions& l) { l.rollingShutter = 6; });
+    add("camera", "all of the above, milder", 0, phone);
+    add("mixed", "tilt 45, occl 20 %, blur 1.5, motion 6, contrast 0.6 + camera", 45,
+        [phone](SyntheticConditions& l) {
+            phone(l);
+            l.occlusion = 0.2;
+            l.blurSigma = 1.5;
+            l.motionBlur = 6;
+            l.contrast = 0.6;
+        });
+    add("mixed", "tilt 60 + camera", 60, phone);
+    add("mixed", "blur 3 + camera", 0, [phone](SyntheticConditions& l) {
+        phone(l);
+        l.blurSigma = 3;
+    });
 
     const auto camera = CameraIntrinsics::FromFieldOfView(frameSize, 60);
-    SyntheticCamera synth(camera, 7);
+    SyntheticCamera synth(camera, 7 + seed);
     TargetDetector detector(options);
     detector.SetTargets(candidates);
     std::printf("%-10s %-46s %9s %9s %9s %9s %8s %8s %8s\n", "group", "condition", "found %", "wrong",
@@ -231,15 +350,17 @@ int main(int argc, char** argv) {
     for (std::size_t ci = 0; ci < conditions.size(); ++ci) {
         const auto& c = conditions[ci];
         if (!only.empty() && c.group != only) continue;
-        cv::RNG rng(1000 + ci);
+        cv::RNG rng(1000 + ci + seed * 100003);
+        cv::RNG colourRng(77 + ci + seed * 100003);
         int found = 0, wrong = 0;
-        std::vector<int> stageCount(8, 0);
+        std::vector<int> stageCount(9, 0);
         double trueVotes = 0;
         double err = 0, ms = 0, featMs = 0, matchMs = 0, verifyMs = 0;
         for (int trial = 0; trial < trials; ++trial) {
             const std::size_t page = static_cast<std::size_t>(trial) % sheets.size();
             const auto& sheet = *sheets[page];
-            SyntheticTarget target{printed ? sheet.print : sheet.colored, sheet.printedSize, {}};
+            SyntheticTarget target{
+                printed ? sheet.print : Colour(sheet, colouring, colourRng), sheet.printedSize, {}};
             // A pose that keeps the whole sheet in view, 35 to 75 % of the frame's height across.
             Quad truth{};
             for (int attempt = 0; attempt < 200; ++attempt) {
@@ -258,6 +379,17 @@ int main(int argc, char** argv) {
                 if (inside) break;
             }
             SyntheticShot shot{{target}, c.look};
+            shot.conditions.motionAngle = rng.uniform(0.0, 180.0);
+            // The truth of a bowed page or a skewed read-out is where the corners land in the image.
+            if (c.look.curl > 0) {
+                const cv::Matx33d h =
+                    TargetGeometry::HomographyFromPose(camera, target.pose, target.printedSize);
+                const cv::Point2f down =
+                    TargetGeometry::Apply(h, {0.5f, 1.0f}) - TargetGeometry::Apply(h, {0.5f, 0.0f});
+                for (auto& p : truth) p -= static_cast<float>(c.look.curl) * down;
+            }
+            for (auto& p : truth)
+                p.x += static_cast<float>(c.look.rollingShutter * p.y / (frameSize.height - 1));
             cv::Mat frame = synth.Render(shot, trial + static_cast<int>(ci) * 1000), grey;
             if (!dumpDir.empty()) {
                 cv::imwrite(
@@ -288,6 +420,14 @@ int main(int argc, char** argv) {
                 }
             }
             found += ok;
+            if (ok && explainMisses) {
+                for (const auto& d : detections) {
+                    const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
+                    std::printf("  found %zu: cells %d agreeing %d contradicting %d colourable %d/%d\n",
+                                d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
+                                r.colourableCells);
+                }
+            }
             if (!ok && explainMisses) {
                 // Would the alignment work from the true fit?
                 const cv::Matx33d trueFit =
@@ -307,7 +447,7 @@ int main(int argc, char** argv) {
                     featMs / trials, matchMs / trials, verifyMs / trials);
         if (showStages) {
             std::printf("           votes %.0f; stages:", trueVotes / trials);
-            for (int s = 0; s < 8; ++s) std::printf(" %d", stageCount[s]);
+            for (int s = 0; s < 9; ++s) std::printf(" %d", stageCount[s]);
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -331,6 +471,44 @@ int main(int argc, char** argv) {
         std::printf("%-10s %-46s %9s %9d\n", "false", "clutter, or a card not in the dataset", "-",
                     falseFound);
         totalWrong += falseFound;
+        // Look-alikes of the dataset's pages, each sharing print with one of them.
+        int lookAlikeFound = 0, lookAlikes = 0;
+        cv::RNG rng(99 + seed * 100003);
+        for (int trial = 0; trial < trials; ++trial) {
+            const std::size_t page = static_cast<std::size_t>(trial) % sheets.size();
+            const std::size_t other =
+                (page + 1 + static_cast<std::size_t>(trial / static_cast<int>(sheets.size()))) %
+                sheets.size();
+            if (sheets[page]->kind != bookart::TargetKind::Page ||
+                sheets[other]->kind != bookart::TargetKind::Page || other == page)
+                continue;
+            ++lookAlikes;
+            SyntheticCamera view(camera, 700 + seed + static_cast<std::uint64_t>(trial));
+            SyntheticShot shot;
+            shot.targets.push_back({LookAlike(*sheets[page], *sheets[other], trial % 2),
+                                    {1.f, 1.f},
+                                    TargetPose::Facing(2.0, rng.uniform(0.0, 45.0), rng.uniform(0.0, 360.0),
+                                                       rng.uniform(-180.0, 180.0))});
+            cv::Mat grey;
+            cv::cvtColor(view.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
+            const auto wrongs = detector.Detect(grey, camera, {}, {}, 4);
+            lookAlikeFound += static_cast<int>(wrongs.size());
+            if (explainMisses) {
+                for (const auto& d : wrongs) {
+                    const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
+                    std::printf(
+                        "  look-alike of %zu taken for %zu: cells %d agreeing %d contradicting %d colourable "
+                        "%d/%d %s\n",
+                        page, d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
+                        r.colourableCells,
+                        PrintCheck::Agrees(grey, *models[d.target], d.alignment.homography) ? "agrees"
+                                                                                            : "refused");
+                }
+            }
+        }
+        std::printf("%-10s %-46s %9s %9d   (of %d frames)\n", "false",
+                    "look-alike pages (shared surround or drawing)", "-", lookAlikeFound, lookAlikes);
+        totalWrong += lookAlikeFound;
     }
     std::printf("\nwrong or false detections in all: %d\n", totalWrong);
     return 0;

@@ -67,6 +67,15 @@ int main(int argc, char** argv) {
     }
     const int sources = !image.empty() + !images.empty() + !video.empty() + (webcam >= 0);
     if (datasets.empty() || sources != 1) return Usage();
+    // Outside this range no pinhole camera gives a pose.
+    if (!(fov >= 1 && fov <= 179)) {
+        std::cerr << "track: --fov must be between 1 and 179 degrees\n";
+        return 2;
+    }
+    if (maxTargets < 1) {
+        std::cerr << "track: --max-targets must be at least 1\n";
+        return 2;
+    }
 
     // Log lines go to stderr so that stdout is only JSON.
     platform::engine::Log::SetEcho(false);
@@ -87,11 +96,12 @@ int main(int argc, char** argv) {
         tracker.Activate(dataset);
     }
     std::unique_ptr<FrameSource> source;
-    if (!image.empty())
-        source = std::make_unique<ImageFolderFrameSource>(image, fov);
-    else if (!images.empty())
-        source = std::make_unique<ImageFolderFrameSource>(images, fov);
-    else if (!video.empty())
+    ImageFolderFrameSource* folderSource = nullptr;
+    if (!image.empty() || !images.empty()) {
+        auto folderFrames = std::make_unique<ImageFolderFrameSource>(image.empty() ? images : image, fov);
+        folderSource = folderFrames.get();
+        source = std::move(folderFrames);
+    } else if (!video.empty())
         source = std::make_unique<VideoFrameSource>(video, fov);
     else
         source = std::make_unique<WebcamFrameSource>(webcam, cv::Size(1280, 720), fov);
@@ -101,26 +111,43 @@ int main(int argc, char** argv) {
     }
     tracker.Start();
     cv::Mat frame;
-    for (int index = 0; (frames < 0 || index < frames) && source->Read(frame); ++index) {
-        if (index == 0) tracker.SetIntrinsics(source->Intrinsics());
-        tracker.ProcessFrame(frame);
-        nlohmann::ordered_json line;
-        line["frame"] = index;
-        line["targets"] = nlohmann::ordered_json::array();
-        for (const auto& t : tracker.Targets()) {
-            nlohmann::ordered_json target;
-            target["name"] = t.name;
-            target["status"] = std::string(ToString(t.status));
-            if (t.hasPose) {
-                target["corners"] = nlohmann::ordered_json::array();
-                for (const auto& c : t.corners) target["corners"].push_back({c.x, c.y});
-            } else {
-                target["corners"] = nullptr;
+    int index = 0;
+    try {
+        for (; (frames < 0 || index < frames) && source->Read(frame); ++index) {
+            if (index == 0) tracker.SetIntrinsics(source->Intrinsics());
+            tracker.ProcessFrame(frame);
+            nlohmann::ordered_json line;
+            line["frame"] = index;
+            line["targets"] = nlohmann::ordered_json::array();
+            for (const auto& t : tracker.Targets()) {
+                nlohmann::ordered_json target;
+                target["name"] = t.name;
+                target["status"] = std::string(ToString(t.status));
+                if (t.hasPose) {
+                    target["corners"] = nlohmann::ordered_json::array();
+                    for (const auto& c : t.corners) target["corners"].push_back({c.x, c.y});
+                } else {
+                    target["corners"] = nullptr;
+                }
+                line["targets"].push_back(target);
             }
-            line["targets"].push_back(target);
+            // Each line goes out whole at once, so a later failure keeps it.
+            std::cout << line.dump() << std::endl;
+            flushLog();
         }
-        std::cout << line.dump() << "\n";
+    } catch (const std::exception& e) {
         flushLog();
+        std::cerr << "track: frame " << index << ": " << e.what() << "\n";
+        return 1;
+    }
+    flushLog();
+    if (index == 0) {
+        std::cerr << "track: no frame could be read from " << source->Describe() << "\n";
+        return 1;
+    }
+    if (folderSource && folderSource->Skipped() > 0) {
+        std::cerr << "track: " << folderSource->Skipped() << " image(s) could not be read\n";
+        return 1;
     }
     return 0;
 }

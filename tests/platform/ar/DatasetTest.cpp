@@ -91,6 +91,21 @@ TEST_F(DatasetTest, DamagedFilesFailToLoadWithALogLine) {
              WriteAll(Dat(), d);
          },
          "unsupported version 2"},
+        {"descriptors of another kind",
+         [&] {
+             const auto& book = *artest::BookDataset();
+             Dataset("TestBook", {platform::ar::FeatureKind::Sift, 600, 0}, book.Targets())
+                 .Save(dir_.string());
+         },
+         "are not sift descriptors"},
+        {"a reference picture too large to be one",
+         [&] {
+             auto targets = artest::BookDataset()->Targets();
+             targets[0].image = cv::Mat(4100, 4100, CV_8U, cv::Scalar(200));
+             targets[0].mask = cv::Mat(4100, 4100, CV_8U, cv::Scalar(255));
+             Dataset("TestBook", artest::BookDataset()->Features(), targets).Save(dir_.string());
+         },
+         "larger than"},
         {"no .dat", [&] { fs::remove(Dat()); }, "cannot read"},
         {"no .xml", [&] { fs::remove(Xml()); }, "cannot read"},
         {"malformed catalogue", [&] { WriteAll(Xml(), xml.substr(0, xml.size() / 2)); }, "TestBook.xml"},

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/ar/ImageTracker.h"
+#include "platform/async/ThreadPool.h"
 #include "tests/platform/ar/ArTestBook.h"
 #include "tests/support/FrameDriver.h"
 
@@ -75,6 +77,16 @@ class ImageTrackerTest : public testsupport::FrameTest {
     int frame_ = 0;
 };
 
+// A page not in the dataset that shares print with one that is: `surround`'s frame, border band
+// and title block around `drawing`'s picture.
+cv::Mat LookAlike(const char* surround, const char* drawing) {
+    const auto& outside = artest::Book().Get(surround);
+    const auto& inside = artest::Book().Get(drawing);
+    cv::Mat page = outside.colored.clone();
+    inside.colored.copyTo(page, outside.stableMask == 0);
+    return page;
+}
+
 TEST_F(ImageTrackerTest, NothingIsFoundWithoutOneOfItsTargets) {
     struct Case {
         const char* what;
@@ -89,6 +101,12 @@ TEST_F(ImageTrackerTest, NothingIsFoundWithoutOneOfItsTargets) {
         {"another page, partly hidden",
          {artest::Sheet(kDog, TargetPose::Facing(1.8, 10, 0, -30))},
          {0, 0, 1, 1, 0.3, 1}},
+        {"the rabbit's surround around the dog",
+         {{LookAlike(kRabbit, kDog), {1, 1}, TargetPose::Facing(1.9, 10)}},
+         {}},
+        {"the dog's surround around the cat",
+         {{LookAlike(kDog, kCat), {1, 1}, TargetPose::Facing(1.9, 25, 60, 30)}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,6 +320,89 @@ TEST_F(ImageTrackerTest, ASizeChangeOfTheFramesFindsThePageAgain) {
     EXPECT_TRUE(IsFound(Result(kCat).status));
     for (const auto& c : changes) EXPECT_TRUE(IsFound(c.to)) << ::testing::PrintToString(c);
     EXPECT_LT(artest::CornerError(Result(kCat).corners, SyntheticCamera::CornersOf(large, sheet)), 3.0);
+}
+
+// In the background the search works on its own frame; by the time it lands the page has moved,
+// and the pose it gives is that of the frame it lands in.
+TEST_F(ImageTrackerTest, ABackgroundSearchLandsWithThePoseOfTheFrameItLandsIn) {
+    TrackerOptions options;
+    options.searchInBackground = true;
+    Make(options);
+    auto at = [](double x) { return artest::Sheet(kCat, TargetPose::Facing(1.9, 20, 30, 10, {x, 0})); };
+    EXPECT_TRUE(Show({at(0)}).empty());
+    EXPECT_TRUE(tracker_->LastFrame().detected);
+    platform::async::ThreadPool::Get().WaitIdle();
+    const SyntheticTarget moved = at(0.04);  // about 8 pixels on
+    EXPECT_EQ(Plain(Show({moved})), (std::vector<Change>{{kCat, S::NoPose, S::Detected}}));
+    EXPECT_LT(Error(moved, kCat), 2.0);
+
+    // Dropped: the result of a search whose dataset went meanwhile, or that a stop overtook.
+    tracker_->Stop();
+    tracker_->Start();
+    Show({moved});
+    tracker_->Deactivate("TestBook");
+    ASSERT_TRUE(tracker_->Activate(artest::BookDataset()));
+    platform::async::ThreadPool::Get().WaitIdle();
+    EXPECT_TRUE(Show({moved}).empty());
+    tracker_->Stop();
+    tracker_->Start();
+    Show({moved});
+    tracker_->Stop();
+    tracker_->Start();
+    platform::async::ThreadPool::Get().WaitIdle();
+    EXPECT_TRUE(Show({moved}).empty());
+    platform::async::ThreadPool::Get().WaitIdle();
+    EXPECT_EQ(Plain(Show({moved})), (std::vector<Change>{{kCat, S::NoPose, S::Detected}}));
+
+    // Destroyed while searching: the search finishes on what it holds.
+    tracker_->Stop();
+    tracker_->Start();
+    Show({moved});
+    tracker_.reset();
+    platform::async::ThreadPool::Get().WaitIdle();
+}
+
+TEST_F(ImageTrackerTest, OddFramesGiveAWarningAndNoPoseOrAreTrackedAsUsual) {
+    const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 15, 20, 0));
+    const cv::Mat frame = synth_.Render({{sheet}, {}}, 0);
+    cv::Mat grey, wide(frame.rows, frame.cols * 2, CV_8UC3, cv::Scalar::all(0)), deep, twoChannel;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    frame.copyTo(wide(cv::Rect(frame.cols / 2, 0, frame.cols, frame.rows)));
+    const cv::Mat strided = wide(cv::Rect(frame.cols / 2, 0, frame.cols, frame.rows));  // rows further apart
+    frame.convertTo(deep, CV_16UC3, 256);
+    cv::Mat channels[] = {grey, grey};
+    cv::merge(channels, 2, twoChannel);
+    struct Case {
+        const char* what;
+        cv::Mat frame;
+        const char* warning;  // none: tracked
+    } const cases[] = {
+        {"0 x 0", cv::Mat(), nullptr},
+        {"1 x 1", cv::Mat(1, 1, CV_8UC3, cv::Scalar::all(9)), "too small"},
+        {"10000 x 10000", cv::Mat(10000, 10000, CV_8U, cv::Scalar::all(9)), "too large"},
+        {"16 bits a channel", deep, "8 bits"},
+        {"two channels", twoChannel, "2 channels"},
+        {"grey", grey, nullptr},
+        {"a wider row stride", strided, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(TrackerOptions{});
+        log.Clear();
+        tracker_->ProcessFrame(c.frame);
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Warning, c.warning))
+                << ::testing::PrintToString(log.Lines());
+            tracker_->ProcessFrame(c.frame);
+            EXPECT_EQ(log.Count("frame ignored"), 1u) << "said once";
+        }
+        if (c.frame.empty() || c.warning) {
+            EXPECT_EQ(Result(kCat).status, S::NoPose);
+        } else {
+            EXPECT_EQ(Result(kCat).status, S::Detected);
+            EXPECT_LT(Error(sheet, kCat), 2.0);
+        }
+    }
 }
 
 TEST_F(ImageTrackerTest, WithoutIntrinsicsAssumesAFieldOfViewAndSaysSo) {

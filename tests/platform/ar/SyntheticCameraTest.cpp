@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/SyntheticCamera.h"
@@ -138,6 +139,62 @@ TEST(SyntheticCameraTest, ConditionsChangeTheImageAsNamed) {
     cv::Scalar m, sd;
     cv::meanStdDev(a - b, m, sd);
     EXPECT_NEAR(sd[0], 6 * 0.668, 1.0);  // grey mixes the three channels' independent noise
+}
+
+// The effects of a real phone camera: each changes the frame in its own way and only when asked.
+TEST(SyntheticCameraTest, CameraEffectsChangeTheImageAsNamed) {
+    const auto camera = CameraIntrinsics::FromFieldOfView({160, 120}, 60);
+    SyntheticCamera synth(camera, 2);
+    const SyntheticShot clean{{{QuarteredSheet({64, 64}), {1, 1}, TargetPose::Facing(1.5)}}, {}};
+    const cv::Mat base = synth.Render(clean, 0);
+    auto with = [&](auto set) {
+        SyntheticShot shot = clean;
+        set(shot.conditions);
+        return synth.Render(shot, 0);
+    };
+    auto changed = [&](const cv::Mat& m) { return cv::norm(m, base, cv::NORM_L1) / base.total(); };
+    // Motion smears along its direction only: rows stay sharp across a vertical smear's edges.
+    const cv::Mat smeared = with([](SyntheticConditions& c) {
+        c.motionBlur = 9;
+        c.motionAngle = 90;
+    });
+    cv::Mat dx, dy, gx, gy;
+    cv::cvtColor(smeared, dx, cv::COLOR_BGR2GRAY);
+    cv::Sobel(dx, gx, CV_32F, 1, 0);
+    cv::Sobel(dx, gy, CV_32F, 0, 1);
+    cv::Mat bx, by;
+    cv::cvtColor(base, dx, cv::COLOR_BGR2GRAY);
+    cv::Sobel(dx, bx, CV_32F, 1, 0);
+    cv::Sobel(dx, by, CV_32F, 0, 1);
+    // Gradient energy (a step edge keeps its total variation when smeared, not its energy).
+    EXPECT_LT(cv::norm(gy, cv::NORM_L2), 0.6 * cv::norm(by, cv::NORM_L2));
+    EXPECT_GT(cv::norm(gx, cv::NORM_L2), 0.8 * cv::norm(bx, cv::NORM_L2));
+    // The shading and the white balance: the blue channel gains, the red one loses.
+    const cv::Scalar cast = cv::mean(with([](SyntheticConditions& c) { c.cast = {1.2, 1.0, 0.8}; }));
+    EXPECT_GT(cast[0], cv::mean(base)[0] * 1.1);
+    EXPECT_LT(cast[2], cv::mean(base)[2] * 0.9);
+    EXPECT_LT(cv::mean(with([](SyntheticConditions& c) { c.lightFalloff = 0.5; }))[1],
+              cv::mean(base)[1] * 0.9);
+    for (auto set : std::vector<std::function<void(SyntheticConditions&)>>{
+             [](SyntheticConditions& c) { c.paper = 8; }, [](SyntheticConditions& c) { c.curl = 0.05; },
+             [](SyntheticConditions& c) { c.shadow = 0.5; }, [](SyntheticConditions& c) { c.darkNoise = 10; },
+             [](SyntheticConditions& c) { c.jpegQuality = 60; },
+             [](SyntheticConditions& c) { c.rollingShutter = 6; }}) {
+        const cv::Mat frame = with(set);
+        EXPECT_GT(changed(frame), 0.3);
+        EXPECT_EQ(cv::norm(frame, with(set), cv::NORM_INF), 0) << "deterministic";
+    }
+    // Dark noise grows in the dark: more of it on a dark frame than on a bright one.
+    auto noiseOf = [&](double gain) {
+        SyntheticShot lit = clean, noisy = clean;
+        lit.conditions.gain = noisy.conditions.gain = gain;
+        noisy.conditions.darkNoise = 12;
+        cv::Mat a, b;
+        synth.Render(noisy, 0).convertTo(a, CV_32F);
+        synth.Render(lit, 0).convertTo(b, CV_32F);
+        return cv::norm(a, b, cv::NORM_L2);
+    };
+    EXPECT_GT(noiseOf(0.3), 1.3 * noiseOf(1.0));
 }
 
 }  // namespace
