@@ -13,6 +13,7 @@
 #include "platform/ar/ArCamera.h"
 #include "platform/ar/ArRuntime.h"
 #include "platform/ar/CameraDevice.h"
+#include "platform/ar/ObjectTracker.h"
 #include "platform/ar/DatasetBuilder.h"
 #include "platform/ar/TrackerManager.h"
 #include "platform/di/ProjectContext.h"
@@ -96,6 +97,8 @@ void LinkGameHarness::Open(std::vector<LinkGameModel::Setting::Item> items, bool
         std::make_shared<ar::SyntheticCamera>(ar::CameraIntrinsics::FromFieldOfView({480, 360}, 60), 3);
     source->SetScript([s = shot](int) { return *s; });
     ar::CameraDevice::SetFrameSource(source);
+    // The scene is what is tested here: searches land in the frame that asked for them.
+    ar::ObjectTracker::SetInlineSearch(true);
     if (marker) shot->targets = {MarkerSheet()};
 
     engine::SceneManager::RegisterScene(kScene, [this, items](engine::Scene&) {

@@ -13,6 +13,7 @@
 #include "platform/ar/ArCamera.h"
 #include "platform/ar/ArRuntime.h"
 #include "platform/ar/CameraDevice.h"
+#include "platform/ar/ObjectTracker.h"
 #include "platform/ar/DatasetBuilder.h"
 #include "platform/ar/ImageTargetBehaviour.h"
 #include "platform/ar/TrackerManager.h"
@@ -105,6 +106,8 @@ void QuizFixture::Open(std::vector<GameModel::Setting::Quiz> quizzes, bool camer
         std::make_shared<ar::SyntheticCamera>(ar::CameraIntrinsics::FromFieldOfView({480, 360}, 60), 5);
     source->SetScript([shot = shot_](int) { return *shot; });
     ar::CameraDevice::SetFrameSource(source);
+    // The scene is what is tested here: searches land in the frame that asked for them.
+    ar::ObjectTracker::SetInlineSearch(true);
     GameModel::Setting setting;
     setting.QuizList = std::move(quizzes);
     engine::SceneManager::RegisterScene(

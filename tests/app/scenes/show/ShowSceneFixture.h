@@ -12,6 +12,7 @@
 #include "app/scenes/show/ShowSceneData.h"
 #include "platform/ar/ArRuntime.h"
 #include "platform/ar/CameraDevice.h"
+#include "platform/ar/ObjectTracker.h"
 #include "platform/ar/SyntheticCamera.h"
 #include "platform/ar/TargetPose.h"
 #include "platform/ar/TrackerManager.h"
@@ -67,6 +68,8 @@ class ShowSceneTest : public flowtest::ProjectFlowTest {
         source = std::make_shared<ar::SyntheticCamera>(camera, 3);
         source->SetScript([this](int) { return Shot(); });
         ar::CameraDevice::SetFrameSource(source);
+        // The scene is what is tested here: searches land in the frame that asked for them.
+        ar::ObjectTracker::SetInlineSearch(true);
         zorp::Scene::Show::ShowSceneData::Register();
     }
     void TearDown() override {
