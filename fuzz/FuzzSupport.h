@@ -19,7 +19,8 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
 
 // A folder of this process's own under the temporary folder, emptied on every call.
 inline std::filesystem::path FreshFolder(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("fuzz-" + name + "-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("fuzz-" + name + "-" + std::to_string(getpid()));
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder);

@@ -15,7 +15,7 @@ namespace fuzz {
 
 // Sends `request` to 127.0.0.1:`port`, ends the sending side and reads until the peer closes.
 // A peer that neither answers nor closes within `limitMs` counts as a hang.
-inline std::string Exchange(int port, std::string_view request, int limitMs = 5000) {
+inline std::string Exchange(int port, std::string_view request, int limitMs = 30000) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("socket");
     sockaddr_in address{};

@@ -12,7 +12,8 @@ inline cloudserver::CloudServer& Server() {
     static std::unique_ptr<cloudserver::CloudServer> server = [] {
         cloudserver::Options options;
         options.clients["FuzzClient"] = "FuzzSecret";
-        options.users["reader@example.com"] = cloudserver::User{"orchard", "Reader", "1", "0001", "2099-12-31"};
+        options.users["reader@example.com"] =
+            cloudserver::User{"orchard", "Reader", "1", "0001", "2099-12-31"};
         auto made = std::make_unique<cloudserver::CloudServer>(options);
         made->Start();
         return made;

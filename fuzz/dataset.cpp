@@ -1,11 +1,12 @@
 // A dataset's two files. The input is the .xml, a NUL byte, then the .dat. The .dat's length and
 // checksum fields are filled in from what follows them so that the payload's reader is reached;
 // a wrong checksum alone is refused early.
+#include "platform/ar/Dataset.h"
+
 #include <cstring>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/ar/Crc32.h"
-#include "platform/ar/Dataset.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Quiet();

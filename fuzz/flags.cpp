@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!options) return 0;
     // Whatever is accepted can be run: its frame count fits the loop's counter.
     if (options->seconds) {
-        const double frames = std::ceil(*options->seconds / options->step.value_or(zorp::AppMain::kRealTimeStep));
+        const double frames =
+            std::ceil(*options->seconds / options->step.value_or(zorp::AppMain::kRealTimeStep));
         if (!(frames < 9.0e18)) __builtin_trap();
     }
     return 0;

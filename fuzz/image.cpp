@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;
-    auto texture = platform::media::ImageConversion::LoadImage(std::span<const std::uint8_t>(data, size), &error);
+    auto texture =
+        platform::media::ImageConversion::LoadImage(std::span<const std::uint8_t>(data, size), &error);
     if (texture && texture->Width() * texture->Height() <= 64 * 64) {
         // What decoded encodes again.
         platform::media::ImageConversion::EncodeToPNG(*texture);

@@ -1,6 +1,7 @@
 // The preferences file as the app finds it in its data folder.
-#include "fuzz/FuzzSupport.h"
 #include "platform/engine/Preferences.h"
+
+#include "fuzz/FuzzSupport.h"
 
 using platform::engine::Preferences;
 
