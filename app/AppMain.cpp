@@ -163,8 +163,9 @@ std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& argumen
         const double frames = std::ceil(*options.seconds / options.step.value_or(kRealTimeStep) - 1e-9);
         if (!(frames <= static_cast<double>(std::numeric_limits<int>::max()))) {
             std::ostringstream text;
-            text << "--seconds " << *options.seconds << " at a step of " << options.step.value_or(kRealTimeStep)
-                 << " s is more than " << std::numeric_limits<int>::max() << " frames";
+            text << "--seconds " << *options.seconds << " at a step of "
+                 << options.step.value_or(kRealTimeStep) << " s is more than "
+                 << std::numeric_limits<int>::max() << " frames";
             error = text.str();
             return std::nullopt;
         }
