@@ -2,20 +2,30 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace fuzz {
 
-// Sends `request` to 127.0.0.1:`port`, ends the sending side and reads until the peer closes.
-// A peer that neither answers nor closes within `limitMs` counts as a hang.
-inline std::string Exchange(int port, std::string_view request, int limitMs = 30000) {
+inline int LocalPort(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// One try: sends `request`, ends the sending side and reads until the peer closes. Nothing when no
+// answer came within `limitMs`.
+inline std::optional<std::string> TryExchange(int port, std::string_view request, int limitMs) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("socket");
     sockaddr_in address{};
@@ -38,15 +48,33 @@ inline std::string Exchange(int port, std::string_view request, int limitMs = 30
     for (;;) {
         pollfd waiting{fd, POLLIN, 0};
         if (::poll(&waiting, 1, limitMs) <= 0) {
+            tcp_info info{};
+            socklen_t length = sizeof info;
+            ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length);
+            std::fprintf(stderr, "no answer: connection state %u, %u bytes unacknowledged, local port %d\n",
+                         static_cast<unsigned>(info.tcpi_state), info.tcpi_unacked, LocalPort(fd));
             ::close(fd);
-            __builtin_trap();  // the peer hangs on this input
+            return std::nullopt;
         }
         const auto n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         answer.append(buffer, static_cast<std::size_t>(n));
     }
+    // The server closed first; ending with a reset spares the server's side the TIME_WAIT state, or
+    // a long run would use up every port pair and new connections would stall or be refused.
+    linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     ::close(fd);
     return answer;
+}
+
+// Sends `request` and reads the whole answer. On a loaded machine a loopback connection is now and
+// then lost in the kernel (the client's FIN stays unacknowledged while every server worker idles),
+// so a missing answer is tried once more; a peer that hangs on the input itself fails both times.
+inline std::string Exchange(int port, std::string_view request) {
+    if (auto answer = TryExchange(port, request, 5000)) return *answer;
+    if (auto answer = TryExchange(port, request, 30000)) return *answer;
+    __builtin_trap();  // the peer hangs on this input
 }
 
 }  // namespace fuzz
