@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,8 +35,9 @@ inline std::optional<std::string> TryExchange(int port, std::string_view request
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::fprintf(stderr, "no connection: %s\n", std::strerror(errno));
         ::close(fd);
-        throw std::runtime_error("connect");
+        return std::nullopt;
     }
     std::size_t sent = 0;
     while (sent < request.size()) {
@@ -69,10 +72,11 @@ inline std::optional<std::string> TryExchange(int port, std::string_view request
 }
 
 // Sends `request` and reads the whole answer. On a loaded machine a loopback connection is now and
-// then lost in the kernel (the client's FIN stays unacknowledged while every server worker idles),
-// so a missing answer is tried once more; a peer that hangs on the input itself fails both times.
+// then lost in the kernel (the client's FIN stays unacknowledged while every server worker idles)
+// or refused, so a missing answer is tried once more; a peer that hangs on the input fails both times.
 inline std::string Exchange(int port, std::string_view request) {
     if (auto answer = TryExchange(port, request, 5000)) return *answer;
+    ::usleep(100000);
     if (auto answer = TryExchange(port, request, 30000)) return *answer;
     __builtin_trap();  // the peer hangs on this input
 }
