@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -203,6 +205,18 @@ std::optional<AppOptions> AppMain::Parse(const std::vector<std::string>& argumen
     if (options.frames && options.seconds) {
         error = "give --frames or --seconds, not both";
         return std::nullopt;
+    }
+    if (options.seconds) {
+        // The span becomes a frame count: it has to fit the counter --frames takes too.
+        const double frames = std::ceil(*options.seconds / options.step.value_or(kRealTimeStep) - 1e-9);
+        if (!(frames <= static_cast<double>(std::numeric_limits<int>::max()))) {
+            std::ostringstream text;
+            text << "--seconds " << *options.seconds << " at a step of "
+                 << options.step.value_or(kRealTimeStep) << " s is more than "
+                 << std::numeric_limits<int>::max() << " frames";
+            error = text.str();
+            return std::nullopt;
+        }
     }
     return options;
 }

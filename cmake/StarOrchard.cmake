@@ -2,8 +2,14 @@
 
 add_library(starorchard_options INTERFACE)
 target_include_directories(starorchard_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_options(starorchard_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+target_compile_options(starorchard_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                        -Wno-missing-field-initializers)
+# The same shadowing check under either compiler (clang is used by the fuzz build only).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(starorchard_options INTERFACE -Wshadow-uncaptured-local)
+else()
+    target_compile_options(starorchard_options INTERFACE -Wshadow=local)
+endif()
 if(STARORCHARD_WERROR)
     target_compile_options(starorchard_options INTERFACE -Werror)
     # GCC 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105329).
@@ -18,6 +24,16 @@ target_compile_definitions(starorchard_options INTERFACE STARORCHARD_PACKAGED_AS
 if(STARORCHARD_SANITIZE)
     target_compile_options(starorchard_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                            -fno-sanitize-recover=undefined)
+    target_link_options(starorchard_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(STARORCHARD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "the fuzz build needs clang (libFuzzer): use the fuzz preset")
+    endif()
+    # Every library is instrumented for coverage; only the fuzz programs link libFuzzer's main.
+    # clang 14 cannot emit UBSan's function-type check in coroutines together with coverage.
+    target_compile_options(starorchard_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-sanitize=function -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(starorchard_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -35,7 +35,7 @@ State& S() {
     static State* state = [] {
         if (sodium_init() < 0) throw std::runtime_error("SecureStore: libsodium could not be initialised");
         auto* created = new State();
-        engine::FrameLoop::Get().OnReset([created] { SecureStore::ForgetKey(); });
+        engine::FrameLoop::Get().OnReset([] { SecureStore::ForgetKey(); });
         return created;
     }();
     return *state;

@@ -1,7 +1,12 @@
 #include "tools/cloud-server/CloudServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sodium.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,11 +22,99 @@ namespace cloudserver {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// One connection's socket with a deadline for reading each request: a peer that sends a byte now
+// and then cannot keep a worker thread for longer than that. Writes wait a bounded time each.
+class DeadlineStream : public httplib::Stream {
+  public:
+    DeadlineStream(int fd, int waitMs) : fd_(fd), waitMs_(waitMs) {}
+
+    void StartRequest(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+
+    bool is_readable() const override { return Wait(POLLIN, true); }
+    bool is_writable() const override { return Wait(POLLOUT, false); }
+    ssize_t read(char* ptr, size_t size) override {
+        if (!Wait(POLLIN, true)) return -1;
+        return ::recv(fd_, ptr, size, 0);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!Wait(POLLOUT, false)) return -1;
+        return ::send(fd_, ptr, size, MSG_NOSIGNAL);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+  private:
+    bool Wait(short events, bool reading) const {
+        int timeout = waitMs_;
+        if (reading) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline_ - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) return false;
+            timeout = static_cast<int>(std::min<long long>(timeout, left));
+        }
+        pollfd waiting{fd_, events, 0};
+        return ::poll(&waiting, 1, timeout) > 0;
+    }
+    void Address(bool local, std::string& ip, int& port) const {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        auto* raw = reinterpret_cast<sockaddr*>(&address);
+        if ((local ? ::getsockname(fd_, raw, &length) : ::getpeername(fd_, raw, &length)) != 0) return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+            ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+            port = ntohs(v4->sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+            ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            port = ntohs(v6->sin6_port);
+        }
+        ip = text;
+    }
+
+    int fd_;
+    int waitMs_;
+    std::chrono::steady_clock::time_point deadline_{};
+};
+
+// Set by a handler that left the request's body unread or refused it: its connection is not reused.
+thread_local bool closeConnection = false;
+
+}  // namespace
+
 // httplib listens with a backlog of 5: a burst of simultaneous connects overflows it and the
-// dropped ones retry only a second later. Widening it needs the listening socket.
+// dropped ones retry only a second later. Widening it needs the listening socket. Connections are
+// served here rather than by httplib's loop so that each request has a deadline for arriving.
 class ListeningServer : public httplib::Server {
-public:
+  public:
+    explicit ListeningServer(int readSeconds) : readSeconds_(readSeconds) {}
     void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
+  private:
+    bool process_and_close_socket(socket_t sock) override {
+        DeadlineStream stream(sock, 5000);
+        bool served = false;
+        for (std::size_t left = keep_alive_max_count_; left > 0 && is_running(); --left) {
+            // Between requests the connection may idle for the keep-alive time.
+            pollfd waiting{sock, POLLIN, 0};
+            if (::poll(&waiting, 1, static_cast<int>(keep_alive_timeout_sec_ * 1000)) <= 0) break;
+            stream.StartRequest(std::chrono::steady_clock::now() + std::chrono::seconds(readSeconds_));
+            closeConnection = false;
+            bool closed = false;
+            served = process_request(stream, left == 1, closed, nullptr);
+            if (!served || closed || closeConnection) break;
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return served;
+    }
+
+    int readSeconds_;
 };
 using Json = nlohmann::ordered_json;
 
@@ -158,6 +251,14 @@ std::string Param(const RecordedRequest& request, const std::string& name) {
     return it == request.params.end() ? std::string() : it->second;
 }
 
+bool IsSecretField(const std::string& name) {
+    return name == "password" || name == "client_secret" || name == "access_token" || name == "refresh_token";
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& body) {
@@ -187,6 +288,9 @@ std::optional<std::string> RecordedRequest::Header(const std::string& name) cons
 }
 
 CloudServer::CloudServer(Options options) : options_(std::move(options)) {
+    if (sodium_init() < 0) throw std::runtime_error("cloud server: libsodium could not be initialised");
+    maskKey_.resize(crypto_generichash_KEYBYTES);
+    randombytes_buf(maskKey_.data(), maskKey_.size());
     if (options_.storage.empty()) {
         storage_ = fs::temp_directory_path() / ("cloud-server-" + RandomHex(12));
         ownsStorage_ = true;
@@ -210,17 +314,22 @@ std::string CloudServer::BaseUrl() const {
 
 void CloudServer::Start() {
     if (server_) throw std::runtime_error("cloud server already started");
+    if (options_.port < 0 || options_.port > 65535) {
+        throw std::runtime_error("cloud server port must be 0 to 65535, not " +
+                                 std::to_string(options_.port));
+    }
     if (!IsLoopbackHost(options_.host)) {
         throw std::runtime_error("cloud server binds to loopback addresses only, not " + options_.host);
     }
     fs::create_directories(storage_ / "works");
     fs::create_directories(storage_ / "cards");
-    auto server = std::make_unique<ListeningServer>();
+    auto server = std::make_unique<ListeningServer>(std::max(1, options_.readSeconds));
     ListeningServer* listening = server.get();
     server_ = std::move(server);
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_->set_keep_alive_timeout(1);
     server_->set_tcp_nodelay(true);  // answers go out in pieces; do not let them wait for acks
+    server_->set_payload_max_length(options_.maxBodyBytes);
     Routes();
     if (options_.port > 0) {
         port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
@@ -277,7 +386,7 @@ int CloudServer::HeldCount() const {
 
 std::vector<RecordedRequest> CloudServer::Requests() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
 }
 
 std::vector<RecordedRequest> CloudServer::Requests(const std::string& route) const {
@@ -291,6 +400,86 @@ std::vector<RecordedRequest> CloudServer::Requests(const std::string& route) con
 void CloudServer::ClearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    recordedBytes_ = 0;
+}
+
+std::string CloudServer::Mask(const std::string& secret) const {
+    unsigned char hash[16];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(secret.data()),
+                       secret.size(), reinterpret_cast<const unsigned char*>(maskKey_.data()),
+                       maskKey_.size());
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "masked:";
+    for (unsigned char byte : hash) {
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 15]);
+    }
+    return out;
+}
+
+RecordedRequest CloudServer::Masked(RecordedRequest request) const {
+    // Fields of a URL-encoded text keep their raw form; only a secret's value is replaced.
+    auto maskForm = [this](const std::string& text) {
+        std::string out;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('&', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string field = text.substr(start, end - start);
+            const auto eq = field.find('=');
+            if (eq != std::string::npos && IsSecretField(Decode(field.substr(0, eq)))) {
+                out += field.substr(0, eq + 1) + Mask(field.substr(eq + 1));
+            } else {
+                out += field;
+            }
+            if (end < text.size()) out.push_back('&');
+            start = end + 1;
+        }
+        return out;
+    };
+    for (auto& [name, value] : request.headers) {
+        if (SameName(name, "Authorization") || SameName(name, "Proxy-Authorization") ||
+            SameName(name, "X-Control-Token")) {
+            const auto space = value.find(' ');
+            value = space == std::string::npos ? Mask(value)
+                                               : value.substr(0, space + 1) + Mask(value.substr(space + 1));
+        }
+    }
+    const auto type = request.Header("Content-Type");
+    if (type && StartsWith(*type, "application/x-www-form-urlencoded")) request.body = maskForm(request.body);
+    if (const auto query = request.target.find('?'); query != std::string::npos)
+        request.target = request.target.substr(0, query + 1) + maskForm(request.target.substr(query + 1));
+    for (auto& [name, value] : request.params)
+        if (IsSecretField(name)) value = Mask(value);
+    return request;
+}
+
+void CloudServer::Record(RecordedRequest request) {
+    std::size_t size = request.body.size();
+    for (const auto& part : request.parts) size += part.content.size();
+    std::lock_guard lock(mutex_);
+    requests_.push_back(Masked(std::move(request)));
+    recordedBytes_ += size;
+    while (recordedBytes_ > options_.maxRecordedBytes && requests_.size() > 1) {
+        std::size_t dropped = requests_.front().body.size();
+        for (const auto& part : requests_.front().parts) dropped += part.content.size();
+        recordedBytes_ -= std::min(dropped, recordedBytes_);
+        requests_.pop_front();
+    }
+}
+
+bool CloudServer::Authenticated(const std::string& route, const RecordedRequest& request) const {
+    if (route == "token") {
+        const auto header = request.Header("Authorization");
+        if (!header || !StartsWith(*header, "Basic ")) return false;
+        const auto credentials = DecodeBase64(header->substr(6));
+        const auto colon = credentials ? credentials->find(':') : std::string::npos;
+        if (colon == std::string::npos) return false;
+        auto client = options_.clients.find(credentials->substr(0, colon));
+        return client != options_.clients.end() && client->second == credentials->substr(colon + 1);
+    }
+    if (route == "api") return Account(request).has_value();
+    return true;
 }
 
 std::set<std::string> CloudServer::AccessTokens() const {
@@ -316,16 +505,21 @@ std::optional<Fault> CloudServer::MatchFault(const std::string& route) {
     return chosen;
 }
 
-bool CloudServer::Wait(int delayMs, bool hold) {
+CloudServer::Waited CloudServer::Wait(int delayMs, bool hold) {
     std::unique_lock lock(mutex_);
     if (delayMs > 0) wake_.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return stopping_; });
     if (hold && !stopping_) {
+        // Every held request keeps a worker thread: past the limit there would be none left for
+        // the release itself.
+        if (held_ >= options_.maxHeld) return Waited::Refused;
         ++held_;
         const auto generation = releases_;
-        wake_.wait(lock, [&] { return stopping_ || releases_ != generation; });
+        const bool released = wake_.wait_for(lock, std::chrono::seconds(options_.holdSeconds),
+                                             [&] { return stopping_ || releases_ != generation; });
         --held_;
+        if (!released) return Waited::Refused;
     }
-    return !stopping_;
+    return stopping_ ? Waited::Stopping : Waited::Go;
 }
 
 namespace {
@@ -346,23 +540,42 @@ RecordedRequest Describe(const std::string& route, const httplib::Request& req) 
 }
 
 // The body (or the parts of a multipart body) through httplib's content reader, in the order sent.
-void ReadContent(const httplib::Request& req, const httplib::ContentReader& reader, RecordedRequest& out) {
+// False when it is larger than `limit` (reading stops there). Without `keep` it is read and dropped.
+bool ReadContent(const httplib::Request& req, const httplib::ContentReader& reader, RecordedRequest& out,
+                 std::size_t limit, bool keep) {
+    std::size_t total = 0;
+    auto count = [&](std::size_t length) {
+        total += length;
+        out.bodySize = total;
+        return total <= limit;
+    };
     if (req.is_multipart_form_data()) {
         reader(
             [&](const httplib::MultipartFormData& file) {
-                out.parts.push_back(RecordedPart{file.name, file.filename, file.content_type, {}});
+                if (keep) out.parts.push_back(RecordedPart{file.name, file.filename, file.content_type, {}});
                 return true;
             },
             [&](const char* data, std::size_t length) {
-                out.parts.back().content.append(data, length);
+                if (!count(length)) return false;
+                if (keep && !out.parts.empty()) out.parts.back().content.append(data, length);
                 return true;
             });
     } else {
         reader([&](const char* data, std::size_t length) {
-            out.body.append(data, length);
+            if (!count(length)) return false;
+            if (keep) out.body.append(data, length);
             return true;
         });
     }
+    return total <= limit;
+}
+
+std::optional<std::size_t> DeclaredLength(const httplib::Request& req) {
+    if (!req.has_header("Content-Length")) return std::nullopt;
+    const std::string text = req.get_header_value("Content-Length");
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<std::size_t>(std::stoull(text));
 }
 
 }  // namespace
@@ -376,7 +589,22 @@ void CloudServer::Routes() {
     auto withBody = [this](std::string route, Answer (CloudServer::*handler)(const RecordedRequest&)) {
         return [this, route, handler](const Request& req, Response& res, const ContentReader& reader) {
             RecordedRequest rec = Describe(route, req);
-            ReadContent(req, reader, rec);
+            auto tooLarge = [&] {
+                closeConnection = true;
+                rec.parts.clear();
+                rec.body.clear();
+                Serve(std::move(rec), req, res, nullptr);
+                res.status = 413;
+                res.set_content("the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes",
+                                "text/plain");
+            };
+            if (const auto declared = DeclaredLength(req); declared && *declared > options_.maxBodyBytes) {
+                rec.bodySize = *declared;
+                return tooLarge();  // refused unread
+            }
+            // Nothing of an unauthenticated body is kept; it is read only to keep the exchange tidy.
+            const bool keep = Authenticated(route, rec);
+            if (!ReadContent(req, reader, rec, options_.maxBodyBytes, keep)) return tooLarge();
             Serve(std::move(rec), req, res, handler);
         };
     };
@@ -400,14 +628,35 @@ void CloudServer::Routes() {
     svr.Get(R"(/works/([A-Za-z0-9_-]+)/?)", withoutBody("work", &CloudServer::WorkPage));
     svr.Get(R"(/cards/([A-Za-z0-9_-]+)/?)", withoutBody("cardPage", &CloudServer::CardPage));
 
-    svr.Get("/control/requests", [this](const Request& req, Response& res) { Control(req, res, {}); });
+    if (options_.controlToken.empty()) return;  // no control without a token
+    auto allowed = [this](const Request& req, Response& res) {
+        const std::string given = req.get_header_value("X-Control-Token");
+        const std::string& expected = options_.controlToken;
+        if (given.size() == expected.size() &&
+            sodium_memcmp(given.data(), expected.data(), given.size()) == 0)
+            return true;
+        res.status = 401;
+        res.set_content("the control endpoints need the X-Control-Token given at start", "text/plain");
+        return false;
+    };
+    svr.Get("/control/requests", [this, allowed](const Request& req, Response& res) {
+        if (allowed(req, res)) Control(req, res, {});
+    });
     svr.Post(R"(/control/(fault|clear|release))",
-             [this](const Request& req, Response& res, const ContentReader& reader) {
+             [this, allowed](const Request& req, Response& res, const ContentReader& reader) {
                  std::string body;
+                 bool fits = true;
                  reader([&](const char* data, std::size_t length) {
-                     body.append(data, length);
-                     return true;
+                     fits = body.size() + length <= 64 * 1024;
+                     if (fits) body.append(data, length);
+                     return fits;
                  });
+                 if (!allowed(req, res)) return;
+                 if (!fits) {
+                     closeConnection = true;
+                     res.status = 413;
+                     return;
+                 }
                  Control(req, res, body);
              });
 }
@@ -421,14 +670,23 @@ void CloudServer::Serve(RecordedRequest rec, const httplib::Request& req, httpli
     }
     for (const auto& [name, value] : req.params) rec.params.emplace(name, value);
     for (const auto& match : req.matches) rec.matches.push_back(match.str());
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(rec);
-    }
-    const auto fault = MatchFault(rec.route);
-    if (fault && !Wait(fault->delayMs, fault->hold)) {
-        res.status = 503;
+    if (handler == nullptr) {  // refused before reading: recorded, not answered here
+        Record(std::move(rec));
         return;
+    }
+    Record(rec);
+    const auto fault = MatchFault(rec.route);
+    if (fault) {
+        const Waited waited = Wait(fault->delayMs, fault->hold);
+        if (waited == Waited::Stopping) {
+            res.status = 503;
+            return;
+        }
+        if (waited == Waited::Refused) {
+            res.status = 503;
+            res.set_content("held too long, or too many requests held", "text/plain");
+            return;
+        }
     }
     Answer answer;
     if (fault && (fault->status != 0 || fault->body)) {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -37,7 +38,10 @@ struct RecordedRequest {
     std::string target;  // path and query exactly as sent
     std::string path;
     std::vector<std::pair<std::string, std::string>> headers;  // as sent, sorted by name
-    std::string body;  // raw body (empty for multipart requests: see parts)
+    // Secrets are recorded masked (see CloudServer::Mask): the credentials of an Authorization
+    // header, and the password, secret and token fields of a URL-encoded body or query.
+    std::string body;          // raw body (empty for multipart requests: see parts)
+    std::size_t bodySize = 0;  // bytes of body as received, before any masking
     std::vector<RecordedPart> parts;
     std::multimap<std::string, std::string> params;  // query parameters, decoded
     std::vector<std::string> matches;                // the route pattern's groups
@@ -71,6 +75,13 @@ struct Options {
     std::filesystem::path storage;               // uploaded works and cards; empty: a fresh temporary folder
     std::map<std::string, std::string> clients;  // OAuth client id -> client secret
     std::map<std::string, User> users;           // account -> user
+    // The /control/* endpoints are served only with a token, sent as "X-Control-Token".
+    std::string controlToken;
+    std::size_t maxBodyBytes = 16u << 20;       // larger bodies are refused (413) before anything is kept
+    std::size_t maxRecordedBytes = 256u << 20;  // the request log drops its oldest entries beyond this
+    int readSeconds = 10;                       // a request (head and body) has to arrive within this
+    int maxHeld = 32;       // holds beyond this answer 503 at once, so a release can still get in
+    int holdSeconds = 120;  // a hold ends with 503 after this
 };
 
 // The cloud service on a loopback port: OAuth 2.0 password-grant tokens with HTTP Basic client
@@ -78,7 +89,7 @@ struct Options {
 // greeting-card form. It records every request and can be told to misbehave. Also serves
 // "/echo" (answers the request body) and "/status/<code>" for tests of the HTTP layer.
 class CloudServer {
-public:
+  public:
     explicit CloudServer(Options options);
     ~CloudServer();
     CloudServer(const CloudServer&) = delete;
@@ -97,6 +108,10 @@ public:
     void ReleaseHeld();
     int HeldCount() const;  // requests waiting in a hold right now
 
+    // What a secret is recorded as: a keyed hash that differs for every server, so tests compare
+    // Mask(expected) with what was recorded and nothing recorded gives the secret back.
+    std::string Mask(const std::string& secret) const;
+
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> Requests(const std::string& route) const;
     void ClearRequests();
@@ -104,7 +119,7 @@ public:
     // Tokens issued and still valid.
     std::set<std::string> AccessTokens() const;
 
-private:
+  private:
     struct FaultState {
         Fault fault;
         int seen = 0;
@@ -121,7 +136,8 @@ private:
     void Serve(RecordedRequest rec, const httplib::Request& req, httplib::Response& res,
                Answer (CloudServer::*handler)(const RecordedRequest&));
     std::optional<Fault> MatchFault(const std::string& route);
-    bool Wait(int delayMs, bool hold);
+    enum class Waited { Go, Stopping, Refused };
+    Waited Wait(int delayMs, bool hold);
 
     Answer TokenEndpoint(const RecordedRequest& req);
     Answer AppApi(const RecordedRequest& req);
@@ -136,7 +152,12 @@ private:
     std::string NewToken();
     std::string NewName(const std::filesystem::path& parent, const std::string& prefix);
 
+    RecordedRequest Masked(RecordedRequest request) const;
+    void Record(RecordedRequest request);
+    bool Authenticated(const std::string& route, const RecordedRequest& request) const;
+
     Options options_;
+    std::string maskKey_;
     std::filesystem::path storage_;
     bool ownsStorage_ = false;
     std::unique_ptr<httplib::Server> server_;
@@ -149,7 +170,8 @@ private:
     std::uint64_t releases_ = 0;
     int held_ = 0;
     std::vector<FaultState> faults_;
-    std::vector<RecordedRequest> requests_;
+    std::deque<RecordedRequest> requests_;
+    std::size_t recordedBytes_ = 0;
     std::map<std::string, std::string> tokens_;   // access token -> account
     std::map<std::string, std::string> folders_;  // folder name -> account
     std::map<std::string, int> counters_;

@@ -269,7 +269,10 @@ TEST_F(CloudModelTest, ALoginGetsATokenLogsInAndReadsTheUserWhileReportingReques
     EXPECT_EQ(getUser[0].params.find("product")->second, "QL208");
     const auto bearer = getUser[0].Header("Authorization");
     ASSERT_TRUE(bearer.has_value());
-    EXPECT_EQ(server->AccessTokens().count(bearer->substr(7)), 1u);
+    const auto tokens = server->AccessTokens();
+    EXPECT_TRUE(std::any_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
+        return *bearer == "Bearer " + server->Mask(token);
+    }));
     EXPECT_EQ(server->Requests("autoLogin")[0].Header("Authorization"), bearer) << "one token for the flow";
     ExpectNoSecretsLogged();
 }

@@ -34,12 +34,14 @@ TEST_F(CloudServiceRequestsTest, TheTokenRequestIsAPasswordGrantWithBasicClientA
     const auto& r = seen[0];
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, "/oauth/token");
-    EXPECT_EQ(r.body, "grant_type=password&username=reader%40example.com&password=p%40ss+word");
+    // The server records secrets masked: the password field as sent, the client credentials.
+    EXPECT_EQ(r.body,
+              "grant_type=password&username=reader%40example.com&password=" + server->Mask("p%40ss+word"));
     // base64("PemblyCHS:TestClientSecret0001")
-    EXPECT_EQ(r.Header("Authorization"), "Basic UGVtYmx5Q0hTOlRlc3RDbGllbnRTZWNyZXQwMDAx");
+    EXPECT_EQ(r.Header("Authorization"), "Basic " + server->Mask("UGVtYmx5Q0hTOlRlc3RDbGllbnRTZWNyZXQwMDAx"));
     EXPECT_THAT(HeaderNames(r), testing::Contains("content-type"));
     EXPECT_EQ(r.Header("content-type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(r.Header("Content-Length"), std::to_string(r.body.size()));
+    EXPECT_EQ(r.Header("Content-Length"), std::to_string(r.bodySize));
     EXPECT_THAT(HeaderNames(r), testing::UnorderedElementsAre("Accept", "Authorization", "Content-Length",
                                                               "content-type", "Host"));
 
@@ -61,9 +63,10 @@ TEST_F(CloudServiceRequestsTest, TheSecondDomainUsesItsOwnEndpointAndClientId) {
     EXPECT_EQ(seen[0].target, "/tw/oauth/token");
     EXPECT_EQ(seen[0].Header("Host"), "localhost:" + std::to_string(server->Port()));
     // base64("PemblyCHT:TestClientSecret0001")
-    EXPECT_EQ(seen[0].Header("Authorization"), "Basic UGVtYmx5Q0hUOlRlc3RDbGllbnRTZWNyZXQwMDAx");
+    EXPECT_EQ(seen[0].Header("Authorization"),
+              "Basic " + server->Mask("UGVtYmx5Q0hUOlRlc3RDbGllbnRTZWNyZXQwMDAx"));
     // Empty credentials are still sent, as empty fields; the server refuses them.
-    EXPECT_EQ(seen[0].body, "grant_type=password&username=&password=");
+    EXPECT_EQ(seen[0].body, "grant_type=password&username=&password=" + server->Mask(""));
     EXPECT_TRUE(FailedWith<CloudService::RequestError>(task));
 }
 
@@ -185,7 +188,7 @@ TEST_F(CloudServiceRequestsTest, EveryAppApiRequestGoesOutExactlyAsTheProtocolSa
         EXPECT_EQ(r.method, c.method) << c.what;
         EXPECT_EQ(r.target, c.target) << c.what;
         EXPECT_EQ(r.body, c.body) << c.what;
-        EXPECT_EQ(r.Header("Authorization"), "Bearer " + token) << c.what;
+        EXPECT_EQ(r.Header("Authorization"), "Bearer " + server->Mask(token)) << c.what;
         if (c.method == "GET") {
             EXPECT_THAT(HeaderNames(r), testing::UnorderedElementsAre("Accept", "Authorization", "Host"))
                 << c.what;

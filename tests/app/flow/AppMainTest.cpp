@@ -26,6 +26,11 @@ TEST(AppMainTest, ArgumentsAreReadOrRefusedWithAReason) {
         {{"--step", "0"}, false, "--step"},
         {{"--step", "5"}, false, "--step"},
         {{"--frames", "10", "--seconds", "1"}, false, "not both"},
+        // Spans whose frame count would overflow the loop's counter.
+        {{"--seconds", "2e17"}, false, "--seconds 2e+17"},
+        {{"--seconds", "1", "--step", "1e-300"}, false, "frames"},
+        {{"--step", "1e-12", "--seconds", "1"}, false, "frames"},
+        {{"--seconds", "3600", "--step", "0.001"}, true, ""},
         {{"--tap-popup", "Quit:x"}, false, "--tap-popup"},
         {{"--tap-popup", ":1"}, false, "--tap-popup"},
         {{"--data-dir"}, false, "missing value"},

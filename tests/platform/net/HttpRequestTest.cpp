@@ -78,7 +78,7 @@ TEST_F(HttpRequestTest, EachKindOfRequestArrivesAsBuilt) {
         EXPECT_EQ(r.method, c.method) << c.what;
         EXPECT_EQ(r.target, c.request->Url().substr(server->BaseUrl().size())) << c.what;
         EXPECT_EQ(r.body, c.body) << c.what;
-        EXPECT_EQ(r.Header("Authorization"), "Bearer t0k") << c.what;
+        EXPECT_EQ(r.Header("Authorization"), "Bearer " + server->Mask("t0k")) << c.what;  // recorded masked
         EXPECT_FALSE(r.Header("Expect")) << c.what;
         if (c.contentType.empty()) {
             EXPECT_FALSE(r.Header("Content-Type")) << c.what;

@@ -1,5 +1,13 @@
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,11 +24,21 @@ using platform::net::HttpRequest;
 using Json = nlohmann::json;
 
 class CloudServerTest : public testsupport::LoopbackTest {
-protected:
+  protected:
     cloudserver::Options Options() override {
         auto options = DefaultOptions();
         options.users["other@example.com"] = cloudserver::User{"pw"};
+        options.controlToken = kControlToken;
         return options;
+    }
+    static constexpr const char* kControlToken = "control-7f3a";
+    HttpRequest::Ptr Control(const std::string& action, const std::string& json = "{}",
+                             const char* token = kControlToken) {
+        auto request = action == "requests"
+                           ? HttpRequest::Get(Url("/control/requests"))
+                           : HttpRequest::Post(Url("/control/" + action), json, "application/json");
+        if (token != nullptr) request->SetHeader("X-Control-Token", token);
+        return Run(request);
     }
     HttpRequest::Ptr Run(HttpRequest::Ptr request) {
         request->Send();
@@ -135,7 +153,7 @@ TEST_F(CloudServerTest, ThePublishedWorkHasAPage) {
 
 TEST_F(CloudServerTest, TheControlEndpointSetsFaultsAndListsRequests) {
     auto control = [&](const std::string& action, const std::string& json = "{}") {
-        return Run(HttpRequest::Post(Url("/control/" + action), json, "application/json"));
+        return Control(action, json);
     };
     EXPECT_EQ(control("fault", R"({"route":"status","status":418,"body":"tea","count":1})")->Status(), 200);
     EXPECT_EQ(control("fault", R"({"status":500})")->Status(), 400) << "a fault needs a route";
@@ -147,7 +165,7 @@ TEST_F(CloudServerTest, TheControlEndpointSetsFaultsAndListsRequests) {
     EXPECT_EQ(first->Body(), "tea");
     EXPECT_EQ(second->Status(), 200) << "the fault was for one request";
 
-    auto listed = Run(HttpRequest::Get(Url("/control/requests")));
+    auto listed = control("requests");
     const Json list = Json::parse(listed->Body());
     ASSERT_EQ(list.size(), 2u) << "control requests are not recorded";
     EXPECT_EQ(list[0].at("route"), "status");
@@ -174,6 +192,169 @@ TEST_F(CloudServerTest, ADelayedAnswerStillComesAndADroppedOneNever) {
     auto dropped = Run(HttpRequest::Put(Url("/echo"), std::string("cut")));
     EXPECT_EQ(delayed->Body(), "slow");
     EXPECT_TRUE(dropped->IsTransportError());
+}
+
+TEST_F(CloudServerTest, ControlNeedsTheTokenGivenAtStartAndIsOffWithoutOne) {
+    EXPECT_EQ(Control("fault", R"({"route":"*","status":500})", nullptr)->Status(), 401);
+    EXPECT_EQ(Control("fault", R"({"route":"*","status":500})", "control-7f3b")->Status(), 401);
+    EXPECT_EQ(Control("requests", "", "")->Status(), 401);
+    EXPECT_EQ(Run(HttpRequest::Get(Url("/status/200")))->Status(), 200) << "the refused fault was not added";
+
+    cloudserver::CloudServer plain(DefaultOptions());  // not asked for control
+    plain.Start();
+    for (const auto& action : {"requests", "fault", "release", "clear"}) {
+        const std::string url = plain.BaseUrl() + "/control/" + action;
+        auto request = std::string(action) == "requests" ? HttpRequest::Get(url)
+                                                         : HttpRequest::Post(url, "{}", "application/json");
+        request->SetHeader("X-Control-Token", "");
+        EXPECT_EQ(Run(request)->Status(), 404) << action;
+    }
+}
+
+TEST_F(CloudServerTest, SecretsAreRecordedOnlyMasked) {
+    const std::string token = Token();
+    ASSERT_FALSE(token.empty());
+    Api("GET", "getUser&access_token=" + token, token);
+    const std::string basic = platform::net::Base64::Encode("PemblyCHS:TestClientSecret0001");
+
+    const auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body,
+              "grant_type=password&username=reader%40example.com&password=" + server->Mask("p%40ss+word"));
+    EXPECT_EQ(requests[0].bodySize,
+              std::string("grant_type=password&username=reader%40example.com&password=p%40ss+word").size());
+    EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + server->Mask(basic));
+    EXPECT_EQ(requests[1].Header("Authorization"), "Bearer " + server->Mask(token));
+    EXPECT_EQ(requests[1].params.find("access_token")->second, server->Mask(token));
+    EXPECT_NE(server->Mask(token), server->Mask(token + "x"));
+
+    // Nothing recorded, in memory or listed over the control endpoint, holds a secret in the clear.
+    const std::string listed = Control("requests")->Body();
+    std::string recorded = listed;
+    for (const auto& r : requests) {
+        recorded += r.target + r.body;
+        for (const auto& [name, value] : r.headers) recorded += value;
+        for (const auto& [name, value] : r.params) recorded += value;
+    }
+    for (const std::string& secret : {std::string("p%40ss+word"), std::string("p@ss word"), basic,
+                                      std::string("TestClientSecret0001"), token}) {
+        EXPECT_EQ(recorded.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_NE(listed.find(server->Mask(token)), std::string::npos);
+}
+
+TEST_F(CloudServerTest, BodiesOverTheLimitOrWithoutCredentialsAreNotKept) {
+    auto options = DefaultOptions();
+    options.maxBodyBytes = 1024;
+    cloudserver::CloudServer small(options);
+    small.Start();
+    const std::string big(4096, 'x');
+    auto refused = Run(HttpRequest::Put(small.BaseUrl() + "/echo", big));
+    EXPECT_EQ(refused->Status(), 413);
+    auto fits = Run(HttpRequest::Put(small.BaseUrl() + "/echo", std::string(1024, 'y')));
+    EXPECT_EQ(fits->Status(), 200);
+    EXPECT_EQ(fits->Body(), std::string(1024, 'y'));
+
+    // An upload without a valid token: refused, and its bytes are nowhere.
+    const std::string url =
+        small.BaseUrl() + "/index.php?option=com_pembly_api&task=updateFile&folderName=work-1&fileName=a";
+    auto forged = HttpRequest::Put(url, std::string("private page"));
+    forged->SetHeader("Authorization", "Bearer forged");
+    EXPECT_EQ(Run(forged)->Status(), 401);
+
+    const auto seen = small.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].body.empty()) << "the refused body was not stored";
+    EXPECT_EQ(seen[0].bodySize, big.size());
+    EXPECT_EQ(seen[1].body.size(), 1024u);
+    EXPECT_TRUE(seen[2].body.empty());
+}
+
+TEST_F(CloudServerTest, HoldsAreBoundedSoTheReleaseStillGetsIn) {
+    server->AddFault(cloudserver::Fault{.route = "echo", .hold = true});
+    std::vector<HttpRequest::Ptr> held;
+    for (int i = 0; i < 64; ++i) {
+        held.push_back(HttpRequest::Put(Url("/echo"), "held " + std::to_string(i)));
+        held.back()->Send();
+    }
+    auto refusedCount = [&] {
+        return std::count_if(held.begin(), held.end(),
+                             [](const auto& r) { return r->IsDone() && r->Status() == 503; });
+    };
+    ASSERT_TRUE(StepUntil([&] { return server->HeldCount() == 32 && refusedCount() == 32; }))
+        << server->HeldCount() << " held, " << refusedCount() << " refused";
+    EXPECT_EQ(Control("release")->Status(), 200) << "a worker is free for the release";
+    ASSERT_TRUE(StepUntil(
+        [&] { return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->IsDone(); }); }));
+    int answered = 0;
+    for (const auto& r : held) answered += r->Status() == 200 && r->Body().rfind("held ", 0) == 0;
+    EXPECT_EQ(answered, 32);
+    EXPECT_EQ(server->HeldCount(), 0);
+}
+
+TEST_F(CloudServerTest, SlowSendersLoseTheirConnectionAndOthersAreStillServed) {
+    auto options = DefaultOptions();
+    options.readSeconds = 1;
+    cloudserver::CloudServer strict(options);
+    strict.Start();
+    // 70 connections that start a request and never finish it: more than there are workers.
+    std::vector<int> slow;
+    for (int i = 0; i < 70; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(strict.Port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string start = "PUT /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nab";
+        ASSERT_EQ(::send(fd, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+        slow.push_back(fd);
+    }
+    auto served = Run(HttpRequest::Get(strict.BaseUrl() + "/status/204"));
+    EXPECT_EQ(served->Status(), 204);
+    for (int fd : slow) {
+        // The server gives up on the unfinished request and closes; bounded so a failure cannot hang.
+        pollfd waiting{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&waiting, 1, 30000), 1);
+        char buffer[256];
+        while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(fd);
+    }
+}
+
+// The program's flags: every bad one is named, with exit status 2.
+TEST(CloudServerProgramTest, BadFlagsAreNamedAndRefused) {
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"--port 99999 --client a:b", "--port wants a whole number from 0 to 65535, not '99999'"},
+        {"--port -1 --client a:b", "--port wants a whole number"},
+        {"--port 80x --client a:b", "not '80x'"},
+        {"--client a:b --fail-file zero", "--fail-file wants a whole number"},
+        {"--client a:b --error token:abc", "--error status wants a whole number from 100 to 599, not 'abc'"},
+        {"--client a:b --error tokn:500", "--error: unknown route 'tokn'"},
+        {"--client a:b --delay token:-5", "--delay milliseconds wants a whole number"},
+        {"--client a:b --max-body lots", "--max-body wants a whole number"},
+        {"--client nocolon", "--client wants ID:SECRET"},
+        {"--client a:b --port", "--port needs a value"},
+        {"--client a:b --colour red", "unknown flag --colour"},
+        {"--user a:b", "at least one --client"},
+    };
+    for (const auto& c : cases) {
+        const std::string command = std::string(CLOUD_SERVER_BINARY) + " " + c.arguments + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        const int status = ::pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.arguments << ": " << status;
+        EXPECT_THAT(output, testing::HasSubstr(c.message)) << c.arguments;
+        EXPECT_THAT(output, testing::Not(testing::HasSubstr("stoi"))) << c.arguments;
+    }
 }
 
 }  // namespace
