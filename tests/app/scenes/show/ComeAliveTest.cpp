@@ -22,6 +22,7 @@ using zorp::Scene::Show::ShowContent;
 const ar::TargetPose kPose = ar::TargetPose::Facing(1.8, 10, 30, 5);
 
 TEST_F(ShowSceneTest, APageInViewComesAliveWearingItsCapturedColours) {
+    UseCamera({960, 720});
     pages.push_back({kRabbit, kPose});
     OpenShow();
     ASSERT_TRUE(RunUntil([&] { return Page(kRabbit) != nullptr; })) << "the tracker never found the page";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -64,10 +65,7 @@ class ShowSceneTest : public flowtest::ProjectFlowTest {
         engine::Application::SetPersistentDataPath(DataDir().string());
         engine::Screen::SetSize(320, 180);
         engine::Screen::SetOrientation(engine::ScreenOrientation::LandscapeLeft);
-        camera = ar::CameraIntrinsics::FromFieldOfView({960, 720}, 60);
-        source = std::make_shared<ar::SyntheticCamera>(camera, 3);
-        source->SetScript([this](int) { return Shot(); });
-        ar::CameraDevice::SetFrameSource(source);
+        UseCamera({640, 480});
         // The scene is what is tested here: searches land in the frame that asked for them.
         ar::ObjectTracker::SetInlineSearch(true);
         zorp::Scene::Show::ShowSceneData::Register();
@@ -80,8 +78,25 @@ class ShowSceneTest : public flowtest::ProjectFlowTest {
         engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
     }
 
-    static cv::Mat Colored(const std::string& id) {
-        return cv::imread((kBuilt / "book" / "colored" / (id + ".png")).string(), cv::IMREAD_COLOR);
+    // Decoded once per page: the camera asks for the picture on every frame.
+    // The synthetic camera the tracker reads, at this frame size; cases that compare the capture's
+    // pixels want the phone's full frame, the rest see the same scene at a cheaper size.
+    void UseCamera(cv::Size frame) {
+        camera = ar::CameraIntrinsics::FromFieldOfView(frame, 60);
+        source = std::make_shared<ar::SyntheticCamera>(camera, 3);
+        source->SetScript([this](int) { return Shot(); });
+        ar::CameraDevice::SetFrameSource(source);
+    }
+
+    static const cv::Mat& Colored(const std::string& id) {
+        static std::map<std::string, cv::Mat> decoded;
+        auto at = decoded.find(id);
+        if (at == decoded.end())
+            at = decoded
+                     .emplace(id, cv::imread((kBuilt / "book" / "colored" / (id + ".png")).string(),
+                                             cv::IMREAD_COLOR))
+                     .first;
+        return at->second;
     }
     ar::SyntheticShot Shot() const {
         ar::SyntheticShot shot;
