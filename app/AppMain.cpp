@@ -42,6 +42,7 @@
 #include "platform/engine/Time.h"
 #include "platform/l10n/LocalizationManager.h"
 #include "platform/services/DebugConsole.h"
+#include "platform/services/Gallery.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UIPopup.h"
@@ -330,6 +331,17 @@ void AppMain::Shutdown() {
     platform::di::ProjectContext::Get().Dispose();
     platform::engine::Preferences::Save();
     platform::async::ThreadPool::Get().WaitIdle();
+}
+
+void AppMain::ChooseGallery(bool window) {
+    using platform::services::Gallery;
+    if (!window) {
+        Gallery::SetBackend(nullptr);
+        return;
+    }
+    auto desktop = std::make_shared<platform::services::DesktopGalleryBackend>();
+    Log::Info("Gallery: pictures are saved under " + desktop->Root().string());
+    Gallery::SetBackend(std::move(desktop));
 }
 
 int AppMain::Run(const AppOptions& options) {

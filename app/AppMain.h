@@ -58,6 +58,10 @@ class AppMain {
     // The camera choice, Boot, Loop and Shutdown; the process's exit code.
     static int Run(const AppOptions& options);
 
+    // With a window the pictures go to the user's pictures folder; without one (and in tests) they
+    // stay under the data folder.
+    static void ChooseGallery(bool window);
+
     // Registers every scene of the app with the engine.
     static void RegisterScenes();
 };

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         window.title = zorp::AppMain::kProductName;
         desktop = platform::desktop::Desktop::Open(window);
     }
+    zorp::AppMain::ChooseGallery(desktop);
     const int code = zorp::AppMain::Run(*options);
     if (desktop) platform::desktop::Desktop::Close();
     return code;

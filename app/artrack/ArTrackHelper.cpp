@@ -25,6 +25,11 @@ void ArTrackHelper::StopTracker() {
     platform::ar::TrackerManager::GetObjectTracker().Stop();
 }
 
+bool ArTrackHelper::IsTrackerRunning() {
+    return platform::ar::ArRuntime::IsStarted() &&
+           platform::ar::TrackerManager::GetObjectTracker().IsActive();
+}
+
 void ArTrackHelper::StartCameraDevice() {
     EnableArCamera(true);
 }

@@ -6,8 +6,7 @@
 namespace zorp::Project::Helper {
 
 // The page's model object, shown over a page of the Record and Read scenes once the page has slid
-// in. For now it is the page's printed picture; this is the one place to change when the page
-// shows its animal instead.
+// in: the page's animal wearing the child's stored skin (the printed page without one).
 class PageModelObject {
   public:
     // A child of `parent` named "Model - <page>" (1-based page), active.

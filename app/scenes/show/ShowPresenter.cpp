@@ -46,6 +46,7 @@ void ShowPresenter::InjectFields(platform::di::Container& container) {
     showModel = &container.Resolve<Show::ShowModel>();
     colorableObjectFactory = &container.Resolve<ColorableObject::Factory>();
     asyncProcessor = &container.Resolve<Project::AsyncProcessor>();
+    linkGame = &container.Resolve<LinkGamePresenter>();
 }
 
 void ShowPresenter::Initialize() {
@@ -236,7 +237,9 @@ void ShowPresenter::StartTracking() {
 void ShowPresenter::OnTargetTrackingFound(const TrackedTarget& target, const std::string& trackableName) {
     if (trackableName.find("card") != std::string::npos) return;
     if (trackableName.find("game") != std::string::npos) {
-        ShowMatchGame();
+        // The game stops the tracker while open: a marker still in view must not reopen it the
+        // moment it closes, so only a running tracker opens it.
+        if (ArTrackHelper::IsTrackerRunning()) ShowMatchGame();
         return;
     }
     if (trackableName.find(TRACKABLE_OBJECT_TYPE) == std::string::npos) return;
@@ -286,7 +289,13 @@ void ShowPresenter::FallBackCurrent() {
 }
 
 void ShowPresenter::ShowMatchGame() {
-    Log::Info("Show: the link game marker was found; the link game is not available yet");
+    ArTrackHelper::StopTracker();
+    if (!linkGame->GameStart(true)) {
+        // No game to show (its error is logged): keep tracking the pages.
+        ArTrackHelper::StartTracker();
+        return;
+    }
+    linkGame->PlayBGM();
 }
 
 void ShowPresenter::LiftAnimal() {

@@ -8,6 +8,7 @@
 #include "app/artrack/DynamicDataSetLoader.h"
 #include "app/core/AsyncProcessor.h"
 #include "app/core/DateTime.h"
+#include "app/games/link/LinkGamePresenter.h"
 #include "app/scenes/show/ColorableObject.h"
 #include "app/scenes/show/CountdownView.h"
 #include "app/scenes/show/DescriptionView.h"
@@ -83,6 +84,7 @@ class ShowPresenter : public platform::di::IInitializable, public platform::di::
     Show::ShowModel* showModel = nullptr;
     ColorableObject::Factory* colorableObjectFactory = nullptr;
     Project::AsyncProcessor* asyncProcessor = nullptr;
+    LinkGamePresenter* linkGame = nullptr;
 
     platform::engine::Handle<platform::engine::GameObject> _moveableObjectContainer;
     std::shared_ptr<ColorableObject> _currentColorableObject;

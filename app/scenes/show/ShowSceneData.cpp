@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/artrack/DynamicDataSetLoader.h"
+#include "app/games/link/LinkGameSettings.h"
+#include "app/games/link/LinkGameUi.h"
 #include "app/scenes/show/CountdownView.h"
 #include "app/scenes/show/DescriptionView.h"
 #include "app/scenes/show/PicturePreviewView.h"
@@ -89,7 +91,7 @@ void Build() {
         engine::GameObject::Create("DynamicDataSetLoader")->AddComponent<ArTrack::DynamicDataSetLoader>();
     loader->dataSets = {ShowSceneData::kDataSet};
 
-    RectTransform* canvas = RectTransform::Create("ShowCanvas");
+    RectTransform* canvas = RectTransform::Create("Show");
     canvas->GameObject()->AddComponent<ui::Canvas>();
     auto* scaler = canvas->GameObject()->AddComponent<ui::CanvasScaler>();
     scaler->SetUiScaleMode(ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
@@ -200,6 +202,10 @@ void Build() {
     auto settings = std::make_unique<ShowSettings>();
     settings->Show = ShowSettings::Load();
     context->AddInstaller(std::move(settings));
+
+    // The link game lies over every view of the scene and opens on its printed marker.
+    const LinkGameUi::Parts link = LinkGameUi::Build(canvas);
+    LinkGameUi::Install(*context, link, LinkGameSettings::Load(LinkGameSettings::DefaultPath()));
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ class WindowTest : public e2e::AppFixture {
         return app.Start(STARORCHARD_BINARY,
                          {"--window", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seconds",
                           "120", "--data-dir", data},
-                         {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "LANG=zh_TW.UTF-8"},
+                         {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "LANG=zh_TW.UTF-8",
+                          "XDG_PICTURES_DIR=" + data + "/Pictures"},
                          {"WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES"},
                          (DataDir() / (name + ".log")).string());
     }

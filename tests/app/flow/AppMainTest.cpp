@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppMain.h"
+#include "platform/services/Gallery.h"
+#include "tests/support/FrameDriver.h"
 
 namespace {
 
@@ -110,6 +115,45 @@ TEST(AppMainTest, HelpAsksForTheUsageWithoutAnError) {
     EXPECT_FALSE(AppMain::Parse({"--help"}, error));
     EXPECT_TRUE(error.empty());
     EXPECT_NE(AppMain::Usage().find("--tap-popup"), std::string::npos);
+}
+
+class GalleryChoiceTest : public testsupport::FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (const char* old = std::getenv("XDG_PICTURES_DIR")) saved_ = old;
+        setenv("XDG_PICTURES_DIR", (DataDir() / "Pictures").c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved_)
+            setenv("XDG_PICTURES_DIR", saved_->c_str(), 1);
+        else
+            unsetenv("XDG_PICTURES_DIR");
+        FrameTest::TearDown();
+    }
+    // Saves a picture and waits for the gallery's answer; the saved path.
+    std::string Save() {
+        std::string saved;
+        platform::services::Gallery::SaveImage({1, 2, 3}, "StarOrchard", "pic",
+                                               [&](const auto& result) { saved = result.message; });
+        Frames(3);
+        return saved;
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(GalleryChoiceTest, AWindowSavesToThePicturesFolderAndHeadlessToTheDataFolder) {
+    namespace fs = std::filesystem;
+    AppMain::ChooseGallery(true);
+    EXPECT_EQ(fs::path(Save()), DataDir() / "Pictures" / "StarOrchard" / "pic.png");
+    EXPECT_TRUE(fs::exists(DataDir() / "Pictures" / "StarOrchard" / "pic.png"));
+
+    AppMain::ChooseGallery(false);
+    const fs::path headless = platform::services::HeadlessGalleryBackend::Root() / "StarOrchard" / "pic.png";
+    EXPECT_EQ(fs::path(Save()), headless);
+    EXPECT_TRUE(fs::exists(headless));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "tests/app/helpers/PageModelTestSupport.h"
 #include "tests/app/scenes/cloud/CloudSceneFixture.h"
 
 namespace cloudscenetest {
@@ -266,11 +267,12 @@ TEST_F(CloudSceneTest, SubmitSavesThePageAreaAsA1024By768PictureAndTheRowShowsIt
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Width(), 1024);
     EXPECT_EQ(saved->Height(), 768);
-    // What the page shows: its printed picture, independent of the app's own capture maths.
+    // What the page shows: its printed picture with its animal standing on it, independent of the
+    // app's own capture maths.
     auto art = CloudSceneData::LoadPageArt(4);
     ASSERT_NE(art, nullptr);
     ASSERT_EQ(art->Width(), 1024);
-    EXPECT_LT(MeanDifference(*saved, *art), 0.06);
+    EXPECT_LT(MeanDifference(*saved, *art), 0.12);
     auto other = CloudSceneData::LoadPageArt(7);
     EXPECT_GT(MeanDifference(*saved, *other), MeanDifference(*saved, *art) * 1.5) << "page 4, not another";
 
@@ -280,6 +282,24 @@ TEST_F(CloudSceneTest, SubmitSavesThePageAreaAsA1024By768PictureAndTheRowShowsIt
     ASSERT_NE(Thumbnail(Row(4))->GetSprite(), nullptr);
     EXPECT_EQ(Thumbnail(Row(4))->GetSprite()->GetTexture()->Width(), 1024);
     EXPECT_NE(Resolve<zorp::Project::Model::PageModel>().GetPicture(4), nullptr);
+}
+
+TEST_F(CloudSceneTest, TheCaptureHoldsThePageWithItsAnimalInTheStoredSkin) {
+    pagemodeltest::StoreSkin(4);
+    Open();
+    OpenUploadList();
+    Tap(*Row(4).CaptureButton());
+    Animate();
+    Tap(*Capture().submitButton);
+    Settle([] { return false; }, 3);
+    auto saved = Decode(DataDir() / "Picture" / "page-4.jpg");
+    ASSERT_NE(saved, nullptr);
+    const auto coverage = pagemodeltest::CoverageOf(*saved);
+    EXPECT_GT(coverage.skin, saved->Width() * saved->Height() / 100) << "the animal stands on the page";
+    // Around it, the page itself.
+    auto art = CloudSceneData::LoadPageArt(4);
+    ASSERT_NE(art, nullptr);
+    EXPECT_LT(MeanDifference(*saved, *art), 0.2);
 }
 
 TEST_F(CloudSceneTest, AFailedPictureWriteLeavesTheCaptureViewAndTheRowAsTheyWere) {

@@ -19,6 +19,7 @@
 #include "platform/ui/testing/UiTester.h"
 #include "tests/app/flow/FlowTestSupport.h"
 #include "tests/app/helpers/HelperTestSupport.h"
+#include "tests/app/helpers/PageModelTestSupport.h"
 
 namespace {
 
@@ -167,6 +168,34 @@ TEST_F(ReadSceneTest, StartShowsPageOneAtOnceAndPlaysItsTakeAfterFourTenths) {
     EXPECT_EQ(ShownModel(), 1);
     EXPECT_EQ(Playing(), 1);
     EXPECT_TRUE(ButtonsEnabled());
+}
+
+TEST_F(ReadSceneTest, AfterAPageChangeTheModelIsThePagesAnimalInItsStoredSkinOrInPrint) {
+    using zorp::Scene::Show::ShowContent;
+    SaveTakes(1, 13);
+    pagemodeltest::StoreSkin(2);
+    Open();
+    StartReading();
+    Settle();
+    ui.Tap(*Controls().nextButton.Get());
+    Settle();
+    ASSERT_EQ(ShownModel(), 2);
+    engine::Transform& models = *engine::FindObjectOfType<ReadModelController>()->modelContainer.Get();
+    const auto skinned = pagemodeltest::Look(models, 2);
+    EXPECT_EQ(skinned.id, ShowContent::PageIds().at(1));
+    EXPECT_TRUE(skinned.wearsSkin);
+    EXPECT_GT(skinned.picture.skin, 500) << "the animal is in the page's picture, in the skin's colour";
+
+    // Without a stored skin the animal still shows, in the printed page.
+    Seconds(1.0);
+    ui.Tap(*Controls().nextButton.Get());
+    Settle();
+    ASSERT_EQ(ShownModel(), 3);
+    const auto printed = pagemodeltest::Look(models, 3);
+    EXPECT_EQ(printed.id, ShowContent::PageIds().at(2));
+    EXPECT_FALSE(printed.wearsSkin);
+    EXPECT_GT(printed.picture.drawn, 500);
+    EXPECT_EQ(printed.picture.skin, 0);
 }
 
 TEST_F(ReadSceneTest, NextPreviousAndResetSlideTheRightWayAndPlayThePageShown) {

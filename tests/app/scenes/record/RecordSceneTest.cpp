@@ -9,6 +9,7 @@
 #include "app/scenes/record/RecordPresenter.h"
 #include "platform/engine/Time.h"
 #include "platform/media/Mp3Decoder.h"
+#include "tests/app/helpers/PageModelTestSupport.h"
 #include "tests/app/scenes/record/RecordSceneFixture.h"
 
 namespace recordtest {
@@ -48,6 +49,30 @@ TEST_F(RecordSceneTest, TheStartButtonShowsTheControlsPagerAndListWithTheMarksOf
     EXPECT_TRUE(List().uiView->IsVisible());
     for (int page = 1; page <= 13; ++page) EXPECT_EQ(Marked(page), page == 4) << page;
     EXPECT_FLOAT_EQ(Controls().timeDisplay->Alpha(), 0.0f);
+}
+
+TEST_F(RecordSceneTest, AfterAPageChangeTheModelIsThePagesAnimalInItsStoredSkinOrInPrint) {
+    using zorp::Scene::Show::ShowContent;
+    Project();
+    pagemodeltest::StoreSkin(2);
+    Open();
+    Model().GotoPage(2);
+    Seconds(1.0);
+    ASSERT_EQ(ShownModel(), 2);
+    const auto skinned = pagemodeltest::Look(*Pager().modelContainer.Get(), 2);
+    EXPECT_EQ(skinned.id, ShowContent::PageIds().at(1));
+    EXPECT_TRUE(skinned.wearsSkin);
+    EXPECT_GT(skinned.picture.skin, 500) << "the animal is in the page's picture, in the skin's colour";
+
+    // Without a stored skin the animal still shows, in the printed page.
+    Model().GotoPage(3);
+    Seconds(1.0);
+    ASSERT_EQ(ShownModel(), 3);
+    const auto printed = pagemodeltest::Look(*Pager().modelContainer.Get(), 3);
+    EXPECT_EQ(printed.id, ShowContent::PageIds().at(2));
+    EXPECT_FALSE(printed.wearsSkin);
+    EXPECT_GT(printed.picture.drawn, 500);
+    EXPECT_EQ(printed.picture.skin, 0);
 }
 
 TEST_F(RecordSceneTest, ATakeStoppedAtFiveSecondsIsSavedAttachedAndMarked) {

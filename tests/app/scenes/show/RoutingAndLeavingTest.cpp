@@ -1,7 +1,9 @@
 // Found targets routed by name, and leaving the scene at every awkward moment.
 #include <gtest/gtest.h>
 
+#include "app/artrack/ArTrackHelper.h"
 #include "app/core/GlobalData.h"
+#include "app/games/link/LinkGameView.h"
 #include "app/scenes/show/DescriptionView.h"
 #include "app/scenes/show/PicturePreviewView.h"
 #include "app/scenes/show/ScreenshotView.h"
@@ -50,27 +52,46 @@ TEST_F(RoutingTest, FoundTargetsAreRoutedByName) {
     keyless.Id = "pagecolor";
     Model().setting.ColorableDataList.push_back(keyless);
 
+    // Names are routed while the tracker runs, as when the camera finds them.
+    ASSERT_TRUE(RunUntil([] { return zorp::ArTrack::ArTrackHelper::IsTrackerRunning(); }, 5.0));
+    auto* game = Find<LinkGameView>();
+    ASSERT_NE(game, nullptr);
+
     struct Case {
         const char* name;
         bool makesPage;
+        bool opensGame;
         const char* logs;  // a fragment of the line it logs, or ""
     };
     const Case cases[] = {
-        {"card01-apple-color", false, ""},
-        {"game01-link-color", false, "the link game is not available yet"},
-        {"page99-unknown", false, ""},
-        {"page99-zebra-color", false, "no page data for the colour target 'page99-zebra-color'"},
-        {"pagecolor", true, ""},
-        {kCat, true, ""},
+        {"card01-apple-color", false, false, ""},
+        {"game01-link-color", false, true, ""},
+        {"game01-link", false, true, ""},
+        {"page99-unknown", false, false, ""},
+        {"page99-zebra-color", false, false, "no page data for the colour target 'page99-zebra-color'"},
+        {"pagecolor", true, false, ""},
+        {kCat, true, false, ""},
     };
     for (const Case& c : cases) {
         Presenter().OnTargetTrackingFound(target, c.name);
         EXPECT_EQ(Model().ColorableObjectList.ContainsKey(c.name), c.makesPage) << c.name;
+        EXPECT_EQ(!game->element->IsHidden(), c.opensGame) << c.name;
+        EXPECT_EQ(zorp::ArTrack::ArTrackHelper::IsTrackerRunning(), !c.opensGame) << c.name;
         if (*c.logs) {
             EXPECT_TRUE(log.Contains(c.logs)) << c.name;
         }
         Presenter().OnTargetTrackingLost(target, c.name);
         EXPECT_FALSE(Model().ColorableObjectList.ContainsKey(c.name)) << c.name;
+        if (c.opensGame) {
+            // Found again while the game holds the tracker stopped: no new deal.
+            const std::size_t deals = log.Count("LinkGamePresenter : ");
+            Presenter().OnTargetTrackingFound(target, c.name);
+            EXPECT_EQ(log.Count("LinkGamePresenter : "), deals) << c.name;
+            Seconds(0.5);
+            ui.Tap(*engine::GameObject::Find("CloseButton")->Transform());
+            ASSERT_TRUE(RunUntil([&] { return game->element->IsHidden(); }, 3.0)) << c.name;
+            EXPECT_TRUE(zorp::ArTrack::ArTrackHelper::IsTrackerRunning()) << c.name;
+        }
     }
     // The keyless id leaves the description's term images empty; a keyed one names its terms.
     auto* card = Find<DescriptionView>();

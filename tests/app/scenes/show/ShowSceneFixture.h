@@ -41,6 +41,7 @@ struct PageInView {
     std::string id;
     ar::TargetPose pose;
     bool visible = true;
+    cv::Size2f printedSize{1.f, 1.f};
 };
 
 // The Show scene on the real tracker, fed with synthetic camera frames of the book's coloured pages,
@@ -101,7 +102,7 @@ class ShowSceneTest : public flowtest::ProjectFlowTest {
     ar::SyntheticShot Shot() const {
         ar::SyntheticShot shot;
         for (const PageInView& page : pages)
-            if (page.visible) shot.targets.push_back({Colored(page.id), {1.f, 1.f}, page.pose});
+            if (page.visible) shot.targets.push_back({Colored(page.id), page.printedSize, page.pose});
         return shot;
     }
 
