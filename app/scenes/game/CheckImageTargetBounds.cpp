@@ -66,8 +66,8 @@ void CheckImageTargetBounds::Start() {
 
 void CheckImageTargetBounds::Update() {
     if (!ready_) return;
-    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    auto project = [nan](const platform::engine::Handle<platform::engine::Transform>& marker) {
+    auto project = [](const platform::engine::Handle<platform::engine::Transform>& marker) {
+        constexpr float nan = std::numeric_limits<float>::quiet_NaN();
         return marker ? ToScreenPosition(marker->Position()) : glm::vec2(nan, nan);
     };
     TopLeft_W_Sc = project(TopLeft_PI);
