@@ -10,7 +10,7 @@
 #include "app/core/PageIcon.h"
 #include "app/core/PageModel.h"
 #include "app/helpers/PageModelObject.h"
-#include "app/helpers/SceneArt.h"
+#include "app/helpers/SceneWidgets.h"
 #include "app/scenes/read/ClickBinding.h"
 #include "app/scenes/read/PageBackgroundView.h"
 #include "app/scenes/read/PageIconView.h"
@@ -42,7 +42,9 @@ namespace {
 
 namespace engine = platform::engine;
 namespace ui = platform::ui;
-using Project::Helper::SceneArt;
+using Project::Helper::SceneWidgets::MakeButton;
+using Project::Helper::SceneWidgets::Picture;
+using Project::Helper::SceneWidgets::Rect;
 using Project::SO::PageIcon;
 
 // Every layout number of the scene, in canvas units of a portrait phone (1080 x 1920).
@@ -89,21 +91,6 @@ constexpr engine::Color kStartColor{1.0f, 0.93f, 0.75f, 1.0f};
 
 constexpr int kDefaultPages = 13;  // the book's pages, when no project context holds them
 
-ui::RectTransform* Rect(const std::string& name, engine::Transform* parent, glm::vec2 size,
-                        glm::vec2 position, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = ui::RectTransform::Create(name, parent);
-    rect->Place(anchor, size, position);
-    return rect;
-}
-
-ui::Image* Picture(ui::RectTransform* rect, const std::string& art, engine::Color fallback,
-                   bool raycast = false) {
-    auto* image = rect->GameObject()->AddComponent<ui::Image>();
-    SceneArt::Apply(*image, art, fallback);
-    image->SetRaycastTarget(raycast);
-    return image;
-}
-
 ui::Text* Label(ui::RectTransform* rect, const std::string& term) {
     auto* label = rect->GameObject()->AddComponent<ui::Text>();
     label->SetFontSize(layout::kFontSize);
@@ -112,14 +99,6 @@ ui::Text* Label(ui::RectTransform* rect, const std::string& term) {
     label->SetRaycastTarget(false);
     if (!term.empty()) rect->GameObject()->AddComponent<ui::Localize>()->SetTerm(term);
     return label;
-}
-
-ui::Button* MakeButton(const std::string& name, engine::Transform* parent, glm::vec2 size, glm::vec2 position,
-                       const std::string& art, engine::Color fallback, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = Rect(name, parent, size, position, anchor);
-    auto* button = rect->GameObject()->AddComponent<ui::Button>();
-    button->SetTargetGraphic(Picture(rect, art, fallback, true));
-    return button;
 }
 
 ui::Button* MakeTextButton(const std::string& name, engine::Transform* parent, glm::vec2 position,

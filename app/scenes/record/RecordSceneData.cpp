@@ -11,7 +11,7 @@
 #include "app/core/PageModel.h"
 #include "app/helpers/PageModelObject.h"
 #include "app/helpers/PopupHelper.h"
-#include "app/helpers/SceneArt.h"
+#include "app/helpers/SceneWidgets.h"
 #include "app/helpers/popups/PopupTemplates.h"
 #include "app/scenes/record/BackgroundController.h"
 #include "app/scenes/record/ControllerView.h"
@@ -47,7 +47,9 @@ namespace {
 
 namespace engine = platform::engine;
 namespace ui = platform::ui;
-using Project::Helper::SceneArt;
+using Project::Helper::SceneWidgets::MakeButton;
+using Project::Helper::SceneWidgets::Picture;
+using Project::Helper::SceneWidgets::Rect;
 using Project::SO::PageIcon;
 
 // Every layout number of the scene, in canvas units of a portrait phone (1080 x 1920).
@@ -107,21 +109,6 @@ constexpr engine::Color kStartColor{1.0f, 0.93f, 0.75f, 1.0f};
 
 constexpr int kDefaultPages = 13;  // the book's pages, when no project context holds them
 
-ui::RectTransform* Rect(const std::string& name, engine::Transform* parent, glm::vec2 size,
-                        glm::vec2 position, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = ui::RectTransform::Create(name, parent);
-    rect->Place(anchor, size, position);
-    return rect;
-}
-
-ui::Image* Picture(ui::RectTransform* rect, const std::string& art, engine::Color fallback,
-                   bool raycast = false) {
-    auto* image = rect->GameObject()->AddComponent<ui::Image>();
-    SceneArt::Apply(*image, art, fallback);
-    image->SetRaycastTarget(raycast);
-    return image;
-}
-
 ui::Text* Label(ui::RectTransform* rect, const std::string& text, int fontSize = layout::kFontSize) {
     auto* label = rect->GameObject()->AddComponent<ui::Text>();
     label->SetText(text);
@@ -130,14 +117,6 @@ ui::Text* Label(ui::RectTransform* rect, const std::string& text, int fontSize =
     label->SetAlignment(ui::TextAnchor::MiddleCenter);
     label->SetRaycastTarget(false);
     return label;
-}
-
-ui::Button* MakeButton(const std::string& name, engine::Transform* parent, glm::vec2 size, glm::vec2 position,
-                       const std::string& art, engine::Color fallback, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = Rect(name, parent, size, position, anchor);
-    auto* button = rect->GameObject()->AddComponent<ui::Button>();
-    button->SetTargetGraphic(Picture(rect, art, fallback, true));
-    return button;
 }
 
 // A toggle whose children "Background" and "Checkmark" are its off and on looks.
