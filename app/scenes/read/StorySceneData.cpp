@@ -9,6 +9,7 @@
 #include "app/core/PageDecorationAssets.h"
 #include "app/core/PageIcon.h"
 #include "app/core/PageModel.h"
+#include "app/helpers/BookPageLayout.h"
 #include "app/helpers/PageModelObject.h"
 #include "app/helpers/SceneWidgets.h"
 #include "app/scenes/read/ClickBinding.h"
@@ -49,16 +50,9 @@ using Project::SO::PageIcon;
 
 // Every layout number of the scene, in canvas units of a portrait phone (1080 x 1920).
 namespace layout {
+using namespace Project::Helper::BookPageLayout;
 constexpr glm::vec2 kReference{1080.0f, 1920.0f};
-constexpr glm::vec2 kPage{900.0f, 1000.0f};
 constexpr glm::vec2 kPagePosition{0.0f, 150.0f};
-constexpr glm::vec2 kPageNumber{600.0f, 70.0f};
-constexpr float kPageNumberAbove = 450.0f;
-constexpr glm::vec2 kTitle{620.0f, 150.0f};
-constexpr float kTitleAbove = 340.0f;
-constexpr glm::vec2 kIcon{110.0f, 110.0f};
-constexpr std::array<glm::vec2, 6> kIconPlaces{
-    {{-330, -300}, {-180, -330}, {330, 120}, {-320, 230}, {300, 250}, {280, -310}}};
 constexpr glm::vec2 kPageButton{160.0f, 160.0f};
 constexpr glm::vec2 kPreviousPosition{-300.0f, -580.0f};
 constexpr glm::vec2 kNextPosition{300.0f, -580.0f};
@@ -74,8 +68,6 @@ constexpr glm::vec2 kAskMessagePosition{0.0f, 100.0f};
 constexpr glm::vec2 kAskReadPosition{-230.0f, -400.0f};
 constexpr glm::vec2 kAskHomePosition{230.0f, -400.0f};
 constexpr int kFontSize = 44;
-constexpr int kBackgroundVariants = 3;
-constexpr int kTitleVariants = 3;
 constexpr float kSlide = 0.3f;
 constexpr float kFade = 0.25f;
 constexpr engine::Color kSceneColor{0.9f, 0.95f, 1.0f, 1.0f};

@@ -9,6 +9,7 @@
 #include "app/core/PageDecorationAssets.h"
 #include "app/core/PageIcon.h"
 #include "app/core/PageModel.h"
+#include "app/helpers/BookPageLayout.h"
 #include "app/helpers/PageModelObject.h"
 #include "app/helpers/PopupHelper.h"
 #include "app/helpers/SceneWidgets.h"
@@ -54,17 +55,9 @@ using Project::SO::PageIcon;
 
 // Every layout number of the scene, in canvas units of a portrait phone (1080 x 1920).
 namespace layout {
+using namespace Project::Helper::BookPageLayout;
 constexpr glm::vec2 kReference{1080.0f, 1920.0f};
-constexpr glm::vec2 kPage{900.0f, 1000.0f};
 constexpr glm::vec2 kPagePosition{0.0f, 250.0f};
-constexpr glm::vec2 kPageNumber{600.0f, 70.0f};
-constexpr float kPageNumberAbove = 450.0f;
-constexpr glm::vec2 kTitle{620.0f, 150.0f};
-constexpr float kTitleAbove = 340.0f;
-constexpr glm::vec2 kIcon{110.0f, 110.0f};
-// Where each icon sits on the page, in flag order, from the page's centre.
-constexpr std::array<glm::vec2, 6> kIconPlaces{
-    {{-330, -300}, {-180, -330}, {330, 120}, {-320, 230}, {300, 250}, {280, -310}}};
 constexpr glm::vec2 kChoice{64.0f, 64.0f};
 constexpr float kChoicesAbove = -445.0f;
 constexpr float kChoiceStep = 72.0f;
@@ -91,8 +84,6 @@ constexpr glm::vec2 kStartButton{420.0f, 180.0f};
 constexpr glm::vec2 kStartButtonPosition{0.0f, -500.0f};
 constexpr int kFontSize = 44;
 constexpr int kTimeFontSize = 80;
-constexpr int kBackgroundVariants = 3;
-constexpr int kTitleVariants = 3;
 constexpr float kSlide = 0.3f;
 constexpr float kFade = 0.25f;
 constexpr engine::Color kSceneColor{0.98f, 0.95f, 0.86f, 1.0f};
