@@ -1,30 +1,17 @@
 #include "app/scenes/read/PageTitleView.h"
 
 #include "app/helpers/PageDecorationStore.h"
-#include "platform/engine/GameObject.h"
+#include "app/scenes/read/PageVariantView.h"
 
 namespace zorp::Scene::Read::Page {
 
-namespace engine = platform::engine;
 using Project::Helper::PageDecorationStore;
-
-namespace {
-
-// The child at the chosen position active, every other one inactive.
-void ShowVariant(Project::SO::PageValueAsset& data, engine::Transform* container) {
-    if (!container) return;
-    const int chosen = PageDecorationStore::CheckedChoice(data, container->ChildCount());
-    for (int i = 0; i < container->ChildCount(); ++i)
-        container->GetChild(i)->GameObject()->SetActive(i == chosen);
-}
-
-}  // namespace
 
 void PageTitleView::OnEnable() {
     if (data) PageDecorationStore::Load(*data);
 }
 void PageTitleView::Start() {
-    if (data) ShowVariant(*data, titleContainer.Get());
+    if (data) ShowChosenVariant(*data, titleContainer.Get());
 }
 void PageTitleView::OnDisable() {
     if (data) PageDecorationStore::Save(*data);

@@ -1,7 +1,6 @@
 #include "app/scenes/read/ReadPageView.h"
 
-#include <string>
-
+#include "app/helpers/PageStack.h"
 #include "platform/engine/GameObject.h"
 
 namespace zorp::Scene::Read::Page {
@@ -16,15 +15,7 @@ void ReadPageView::Awake() {
         player->SetLoop(false);
         player->SetClip(nullptr);
     }
-    _pages.clear();
-    engine::Transform* container = pageContainer.Get();
-    for (int i = 0; container && i < container->ChildCount(); ++i) {
-        engine::GameObject* child = container->GetChild(i)->GameObject();
-        if (auto* page = child->GetComponent<ui::UIView>()) {
-            _pages.emplace_back(page);
-            child->SetName("Page - " + std::to_string(_pages.size()));
-        }
-    }
+    _pages = Project::Helper::PageStack::Collect(pageContainer.Get());
 }
 
 void ReadPageView::OnDestroy() {
@@ -37,12 +28,7 @@ int ReadPageView::TotalPages() const {
 }
 
 void ReadPageView::SetDirection(ui::MoveDirection show, ui::MoveDirection hide) {
-    for (const auto& handle : _pages) {
-        if (ui::UIView* page = handle.Get()) {
-            page->SetShowDirection(show);
-            page->SetHideDirection(hide);
-        }
-    }
+    Project::Helper::PageStack::SetDirection(_pages, show, hide);
 }
 
 void ReadPageView::SetPreviousPageDirection() {
@@ -54,15 +40,7 @@ void ReadPageView::SetNextPageDirection() {
 }
 
 void ReadPageView::ChangeView(int index, bool instantAction) {
-    for (const auto& handle : _pages) {
-        ui::UIView* page = handle.Get();
-        if (!page) continue;
-        if (page->Transform()->GetSiblingIndex() + 1 == index) {
-            page->Show(instantAction);
-        } else {
-            page->Hide(instantAction);
-        }
-    }
+    Project::Helper::PageStack::ShowOnly(_pages, index, instantAction);
 }
 
 void ReadPageView::StopVoice() {

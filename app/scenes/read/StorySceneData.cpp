@@ -9,8 +9,9 @@
 #include "app/core/PageDecorationAssets.h"
 #include "app/core/PageIcon.h"
 #include "app/core/PageModel.h"
+#include "app/helpers/BookPageLayout.h"
 #include "app/helpers/PageModelObject.h"
-#include "app/helpers/SceneArt.h"
+#include "app/helpers/SceneWidgets.h"
 #include "app/scenes/read/ClickBinding.h"
 #include "app/scenes/read/PageBackgroundView.h"
 #include "app/scenes/read/PageIconView.h"
@@ -42,21 +43,16 @@ namespace {
 
 namespace engine = platform::engine;
 namespace ui = platform::ui;
-using Project::Helper::SceneArt;
+using Project::Helper::SceneWidgets::MakeButton;
+using Project::Helper::SceneWidgets::Picture;
+using Project::Helper::SceneWidgets::Rect;
 using Project::SO::PageIcon;
 
 // Every layout number of the scene, in canvas units of a portrait phone (1080 x 1920).
 namespace layout {
+using namespace Project::Helper::BookPageLayout;
 constexpr glm::vec2 kReference{1080.0f, 1920.0f};
-constexpr glm::vec2 kPage{900.0f, 1000.0f};
 constexpr glm::vec2 kPagePosition{0.0f, 150.0f};
-constexpr glm::vec2 kPageNumber{600.0f, 70.0f};
-constexpr float kPageNumberAbove = 450.0f;
-constexpr glm::vec2 kTitle{620.0f, 150.0f};
-constexpr float kTitleAbove = 340.0f;
-constexpr glm::vec2 kIcon{110.0f, 110.0f};
-constexpr std::array<glm::vec2, 6> kIconPlaces{
-    {{-330, -300}, {-180, -330}, {330, 120}, {-320, 230}, {300, 250}, {280, -310}}};
 constexpr glm::vec2 kPageButton{160.0f, 160.0f};
 constexpr glm::vec2 kPreviousPosition{-300.0f, -580.0f};
 constexpr glm::vec2 kNextPosition{300.0f, -580.0f};
@@ -72,8 +68,6 @@ constexpr glm::vec2 kAskMessagePosition{0.0f, 100.0f};
 constexpr glm::vec2 kAskReadPosition{-230.0f, -400.0f};
 constexpr glm::vec2 kAskHomePosition{230.0f, -400.0f};
 constexpr int kFontSize = 44;
-constexpr int kBackgroundVariants = 3;
-constexpr int kTitleVariants = 3;
 constexpr float kSlide = 0.3f;
 constexpr float kFade = 0.25f;
 constexpr engine::Color kSceneColor{0.9f, 0.95f, 1.0f, 1.0f};
@@ -89,21 +83,6 @@ constexpr engine::Color kStartColor{1.0f, 0.93f, 0.75f, 1.0f};
 
 constexpr int kDefaultPages = 13;  // the book's pages, when no project context holds them
 
-ui::RectTransform* Rect(const std::string& name, engine::Transform* parent, glm::vec2 size,
-                        glm::vec2 position, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = ui::RectTransform::Create(name, parent);
-    rect->Place(anchor, size, position);
-    return rect;
-}
-
-ui::Image* Picture(ui::RectTransform* rect, const std::string& art, engine::Color fallback,
-                   bool raycast = false) {
-    auto* image = rect->GameObject()->AddComponent<ui::Image>();
-    SceneArt::Apply(*image, art, fallback);
-    image->SetRaycastTarget(raycast);
-    return image;
-}
-
 ui::Text* Label(ui::RectTransform* rect, const std::string& term) {
     auto* label = rect->GameObject()->AddComponent<ui::Text>();
     label->SetFontSize(layout::kFontSize);
@@ -112,14 +91,6 @@ ui::Text* Label(ui::RectTransform* rect, const std::string& term) {
     label->SetRaycastTarget(false);
     if (!term.empty()) rect->GameObject()->AddComponent<ui::Localize>()->SetTerm(term);
     return label;
-}
-
-ui::Button* MakeButton(const std::string& name, engine::Transform* parent, glm::vec2 size, glm::vec2 position,
-                       const std::string& art, engine::Color fallback, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = Rect(name, parent, size, position, anchor);
-    auto* button = rect->GameObject()->AddComponent<ui::Button>();
-    button->SetTargetGraphic(Picture(rect, art, fallback, true));
-    return button;
 }
 
 ui::Button* MakeTextButton(const std::string& name, engine::Transform* parent, glm::vec2 position,

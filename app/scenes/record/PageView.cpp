@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/helpers/PageStack.h"
 #include "platform/engine/GameObject.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/CanvasGroup.h"
@@ -14,15 +15,7 @@ namespace engine = platform::engine;
 namespace ui = platform::ui;
 
 void PageView::Awake() {
-    _pages.clear();
-    engine::Transform* container = pageContainer.Get();
-    for (int i = 0; container && i < container->ChildCount(); ++i) {
-        engine::GameObject* child = container->GetChild(i)->GameObject();
-        if (auto* page = child->GetComponent<ui::UIView>()) {
-            _pages.emplace_back(page);
-            child->SetName("Page - " + std::to_string(_pages.size()));
-        }
-    }
+    _pages = Project::Helper::PageStack::Collect(pageContainer.Get());
 }
 
 void PageView::Start() {
@@ -34,12 +27,7 @@ void PageView::OnDestroy() {
 }
 
 void PageView::SetDirection(ui::MoveDirection show, ui::MoveDirection hide) {
-    for (const auto& handle : _pages) {
-        if (ui::UIView* page = handle.Get()) {
-            page->SetShowDirection(show);
-            page->SetHideDirection(hide);
-        }
-    }
+    Project::Helper::PageStack::SetDirection(_pages, show, hide);
 }
 
 void PageView::SetPreviousPageDirection() {
@@ -52,15 +40,7 @@ void PageView::SetNextPageDirection() {
 
 void PageView::ChangeView(int index, bool instantAction) {
     ShowModel(-1);
-    for (const auto& handle : _pages) {
-        ui::UIView* page = handle.Get();
-        if (!page) continue;
-        if (page->Transform()->GetSiblingIndex() + 1 == index) {
-            page->Show(instantAction);
-        } else {
-            page->Hide(instantAction);
-        }
-    }
+    Project::Helper::PageStack::ShowOnly(_pages, index, instantAction);
     // Only the latest change may show its model: an older call would show the wrong page's.
     _showModel.Kill();
     const engine::Handle<PageView> self(this);

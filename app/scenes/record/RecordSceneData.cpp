@@ -9,9 +9,10 @@
 #include "app/core/PageDecorationAssets.h"
 #include "app/core/PageIcon.h"
 #include "app/core/PageModel.h"
+#include "app/helpers/BookPageLayout.h"
 #include "app/helpers/PageModelObject.h"
 #include "app/helpers/PopupHelper.h"
-#include "app/helpers/SceneArt.h"
+#include "app/helpers/SceneWidgets.h"
 #include "app/helpers/popups/PopupTemplates.h"
 #include "app/scenes/record/BackgroundController.h"
 #include "app/scenes/record/ControllerView.h"
@@ -47,22 +48,16 @@ namespace {
 
 namespace engine = platform::engine;
 namespace ui = platform::ui;
-using Project::Helper::SceneArt;
+using Project::Helper::SceneWidgets::MakeButton;
+using Project::Helper::SceneWidgets::Picture;
+using Project::Helper::SceneWidgets::Rect;
 using Project::SO::PageIcon;
 
 // Every layout number of the scene, in canvas units of a portrait phone (1080 x 1920).
 namespace layout {
+using namespace Project::Helper::BookPageLayout;
 constexpr glm::vec2 kReference{1080.0f, 1920.0f};
-constexpr glm::vec2 kPage{900.0f, 1000.0f};
 constexpr glm::vec2 kPagePosition{0.0f, 250.0f};
-constexpr glm::vec2 kPageNumber{600.0f, 70.0f};
-constexpr float kPageNumberAbove = 450.0f;
-constexpr glm::vec2 kTitle{620.0f, 150.0f};
-constexpr float kTitleAbove = 340.0f;
-constexpr glm::vec2 kIcon{110.0f, 110.0f};
-// Where each icon sits on the page, in flag order, from the page's centre.
-constexpr std::array<glm::vec2, 6> kIconPlaces{
-    {{-330, -300}, {-180, -330}, {330, 120}, {-320, 230}, {300, 250}, {280, -310}}};
 constexpr glm::vec2 kChoice{64.0f, 64.0f};
 constexpr float kChoicesAbove = -445.0f;
 constexpr float kChoiceStep = 72.0f;
@@ -89,8 +84,6 @@ constexpr glm::vec2 kStartButton{420.0f, 180.0f};
 constexpr glm::vec2 kStartButtonPosition{0.0f, -500.0f};
 constexpr int kFontSize = 44;
 constexpr int kTimeFontSize = 80;
-constexpr int kBackgroundVariants = 3;
-constexpr int kTitleVariants = 3;
 constexpr float kSlide = 0.3f;
 constexpr float kFade = 0.25f;
 constexpr engine::Color kSceneColor{0.98f, 0.95f, 0.86f, 1.0f};
@@ -107,21 +100,6 @@ constexpr engine::Color kStartColor{1.0f, 0.93f, 0.75f, 1.0f};
 
 constexpr int kDefaultPages = 13;  // the book's pages, when no project context holds them
 
-ui::RectTransform* Rect(const std::string& name, engine::Transform* parent, glm::vec2 size,
-                        glm::vec2 position, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = ui::RectTransform::Create(name, parent);
-    rect->Place(anchor, size, position);
-    return rect;
-}
-
-ui::Image* Picture(ui::RectTransform* rect, const std::string& art, engine::Color fallback,
-                   bool raycast = false) {
-    auto* image = rect->GameObject()->AddComponent<ui::Image>();
-    SceneArt::Apply(*image, art, fallback);
-    image->SetRaycastTarget(raycast);
-    return image;
-}
-
 ui::Text* Label(ui::RectTransform* rect, const std::string& text, int fontSize = layout::kFontSize) {
     auto* label = rect->GameObject()->AddComponent<ui::Text>();
     label->SetText(text);
@@ -130,14 +108,6 @@ ui::Text* Label(ui::RectTransform* rect, const std::string& text, int fontSize =
     label->SetAlignment(ui::TextAnchor::MiddleCenter);
     label->SetRaycastTarget(false);
     return label;
-}
-
-ui::Button* MakeButton(const std::string& name, engine::Transform* parent, glm::vec2 size, glm::vec2 position,
-                       const std::string& art, engine::Color fallback, glm::vec2 anchor = {0.5f, 0.5f}) {
-    ui::RectTransform* rect = Rect(name, parent, size, position, anchor);
-    auto* button = rect->GameObject()->AddComponent<ui::Button>();
-    button->SetTargetGraphic(Picture(rect, art, fallback, true));
-    return button;
 }
 
 // A toggle whose children "Background" and "Checkmark" are its off and on looks.

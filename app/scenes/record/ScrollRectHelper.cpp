@@ -3,24 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpers/ScrollRectHelper.h"
 #include "platform/ui/UiTweens.h"
 
 namespace zorp::Scene::Record::Component {
 
 namespace ui = platform::ui;
 
+// The point maths is the shared helper's; this class keeps its own name for the page list.
 glm::vec3 ScrollRectHelper::GetWidgetWorldPoint(const ui::RectTransform* target) {
-    if (!target) return glm::vec3(0.0f);
-    const platform::engine::Rect rect = target->GetRect();
-    const glm::vec2 pivot = target->Pivot();
-    const glm::vec3 local = target->LocalPosition() +
-                            glm::vec3((0.5f - pivot.x) * rect.width, (0.5f - pivot.y) * rect.height, 0.0f);
-    const platform::engine::Transform* parent = target->Parent();
-    return parent ? parent->TransformPoint(local) : local;
+    return Project::Helper::ScrollRectHelper::GetWidgetWorldPoint(target);
 }
 
 glm::vec3 ScrollRectHelper::GetWorldPointInWidget(const ui::RectTransform* target, glm::vec3 worldPoint) {
-    return target ? target->InverseTransformPoint(worldPoint) : worldPoint;
+    return Project::Helper::ScrollRectHelper::GetWorldPointInWidget(target, worldPoint);
 }
 
 glm::vec2 ScrollRectHelper::CenterGoal(const ui::ScrollRect& scrollRect, const ui::RectTransform& target) {
