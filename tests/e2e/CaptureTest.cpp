@@ -23,6 +23,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/TruePageRegion.h"
 
 namespace {
 
@@ -70,21 +71,7 @@ cv::Mat ToImage(const engine::Texture2D& texture) {
     return bgr;
 }
 
-// Capture pixels (top row first) to frame pixels through the true pose: capture pixel centres
-// span the 1 x 1 page.
-cv::Mat TruePageRegion(const cv::Mat& frame, const ar::CameraIntrinsics& camera, const ar::TargetPose& pose,
-                       int side) {
-    const cv::Matx33d r = pose.RotationMatrix();
-    const cv::Matx33d rt(r(0, 0), r(0, 1), pose.translation[0], r(1, 0), r(1, 1), pose.translation[1],
-                         r(2, 0), r(2, 1), pose.translation[2]);
-    const double step = 1.0 / side;
-    const cv::Matx33d toPage(step, 0, 0.5 * step - 0.5, 0, step, 0.5 * step - 0.5, 0, 0, 1);
-    const cv::Matx33d h = camera.Matrix() * rt * toPage;
-    cv::Mat out;
-    cv::warpPerspective(frame, out, cv::Mat(h), {side, side}, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_REPLICATE);
-    return out;
-}
+using testsupport::TruePageRegion;
 
 cv::Scalar MeanOf(const cv::Mat& image, cv::Rect area) {
     return cv::mean(image(area));

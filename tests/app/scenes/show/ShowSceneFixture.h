@@ -25,6 +25,7 @@
 #include "platform/services/Gesture.h"
 #include "platform/ui/testing/UiTester.h"
 #include "tests/app/flow/FlowTestSupport.h"
+#include "tests/support/TruePageRegion.h"
 
 namespace showtest {
 
@@ -144,20 +145,7 @@ class ShowSceneTest : public flowtest::ProjectFlowTest {
     ui::testing::UiTester ui;
 };
 
-// Capture pixels (top row first) to frame pixels through the true pose: the honest oracle.
-inline cv::Mat TruePageRegion(const cv::Mat& frame, const ar::CameraIntrinsics& camera,
-                              const ar::TargetPose& pose, int side) {
-    const cv::Matx33d r = pose.RotationMatrix();
-    const cv::Matx33d rt(r(0, 0), r(0, 1), pose.translation[0], r(1, 0), r(1, 1), pose.translation[1],
-                         r(2, 0), r(2, 1), pose.translation[2]);
-    const double step = 1.0 / side;
-    const cv::Matx33d toPage(step, 0, 0.5 * step - 0.5, 0, step, 0.5 * step - 0.5, 0, 0, 1);
-    const cv::Matx33d h = camera.Matrix() * rt * toPage;
-    cv::Mat out;
-    cv::warpPerspective(frame, out, cv::Mat(h), {side, side}, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_REPLICATE);
-    return out;
-}
+using testsupport::TruePageRegion;
 
 // A texture as an image, top row first (BGR).
 inline cv::Mat ToImage(const engine::Texture& texture) {
