@@ -1,5 +1,11 @@
 # Shared build settings and the helpers every folder uses.
 
+# Thin archives: a library names its objects instead of copying them, which halves a build's disk use.
+foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 add_library(starorchard_options INTERFACE)
 target_include_directories(starorchard_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(starorchard_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
