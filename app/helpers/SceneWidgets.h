@@ -24,4 +24,16 @@ platform::ui::Button* MakeButton(const std::string& name, platform::engine::Tran
                                  glm::vec2 position, const std::string& art, platform::engine::Color fallback,
                                  glm::vec2 anchor = {0.5f, 0.5f});
 
+// The printed page as both book scenes show it: the page picture with its sliding view, and the
+// containers of its decoration variants (backgrounds, titles, the six icons), each filled with its
+// pictures and named as the decoration views and controllers look them up.
+struct BookPage {
+    platform::ui::RectTransform* page = nullptr;
+    platform::ui::RectTransform* backgrounds = nullptr;
+    platform::ui::RectTransform* titles = nullptr;
+    platform::ui::RectTransform* icons = nullptr;
+};
+BookPage MakeBookPage(const std::string& name, int number, platform::engine::Transform* container,
+                      float slideSeconds);
+
 }  // namespace zorp::Project::Helper::SceneWidgets

@@ -71,13 +71,9 @@ constexpr int kFontSize = 44;
 constexpr float kSlide = 0.3f;
 constexpr float kFade = 0.25f;
 constexpr engine::Color kSceneColor{0.9f, 0.95f, 1.0f, 1.0f};
-constexpr engine::Color kPageColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr engine::Color kTextColor{0.25f, 0.2f, 0.15f, 1.0f};
 constexpr engine::Color kButtonColor{0.45f, 0.75f, 0.35f, 1.0f};
 constexpr engine::Color kHomeColor{0.9f, 0.45f, 0.4f, 1.0f};
-constexpr engine::Color kVariantColor{0.75f, 0.9f, 0.75f, 1.0f};
-constexpr engine::Color kTitleColor{0.95f, 0.8f, 0.2f, 1.0f};
-constexpr engine::Color kIconColor{0.3f, 0.75f, 0.35f, 1.0f};
 constexpr engine::Color kStartColor{1.0f, 0.93f, 0.75f, 1.0f};
 }  // namespace layout
 
@@ -108,44 +104,19 @@ void MakePage(int number, engine::Transform* container) {
     const std::string n = std::to_string(number);
     const Project::SO::PageDecorationAssets::Page& assets =
         Project::SO::PageDecorationAssets::ForPage(number);
-    ui::RectTransform* page = Rect("StoryPage #" + n, container, kPage, {0.0f, 0.0f});
-    Picture(page, "record/page.png", kPageColor);
-    auto* view = page->GameObject()->AddComponent<ui::UIView>();
-    view->SetStartHidden(true);
-    view->ShowBehavior().animation = {.move = true, .duration = kSlide};
-    view->HideBehavior().animation = {.move = true, .duration = kSlide};
-
-    ui::RectTransform* backgrounds = Rect("Backgrounds", page, kPage, {0.0f, 0.0f});
-    for (int k = 1; k <= kBackgroundVariants; ++k) {
-        ui::RectTransform* variant =
-            ui::RectTransform::Create("Background " + std::to_string(k), backgrounds);
-        variant->Stretch();
-        Picture(variant, "record/background/page-" + n + "-" + std::to_string(k) + ".png", kVariantColor);
-    }
-    auto* background = backgrounds->GameObject()->AddComponent<Page::PageBackgroundView>();
+    const Project::Helper::SceneWidgets::BookPage book =
+        Project::Helper::SceneWidgets::MakeBookPage("StoryPage #" + n, number, container, kSlide);
+    auto* background = book.backgrounds->GameObject()->AddComponent<Page::PageBackgroundView>();
     background->data = assets.background;
-    background->backgroundContainer = backgrounds;
-
-    ui::RectTransform* titles = Rect("Titles", page, kTitle, {0.0f, kTitleAbove});
-    for (int k = 1; k <= kTitleVariants; ++k) {
-        ui::RectTransform* variant = ui::RectTransform::Create("Title " + std::to_string(k), titles);
-        variant->Stretch();
-        Picture(variant, "record/title/page-" + n + "-" + std::to_string(k) + ".png", kTitleColor);
-    }
-    auto* title = titles->GameObject()->AddComponent<Page::PageTitleView>();
+    background->backgroundContainer = book.backgrounds;
+    auto* title = book.titles->GameObject()->AddComponent<Page::PageTitleView>();
     title->data = assets.title;
-    title->titleContainer = titles;
-
-    ui::RectTransform* icons = Rect("Icons", page, kPage, {0.0f, 0.0f});
-    for (std::size_t i = 0; i < PageIcon::FieldNames.size(); ++i) {
-        const std::string flag = PageIcon::FieldNames[i];
-        Picture(Rect(flag, icons, kIcon, kIconPlaces[i]), "record/icon/" + flag + ".png", kIconColor);
-    }
-    auto* icon = icons->GameObject()->AddComponent<Page::PageIconView>();
+    title->titleContainer = book.titles;
+    auto* icon = book.icons->GameObject()->AddComponent<Page::PageIconView>();
     icon->data = assets.icon;
-    icon->iconContainer = icons;
+    icon->iconContainer = book.icons;
 
-    Label(Rect("Chinese", page, kPageNumber, {0.0f, kPageNumberAbove}), "record/page/" + n);
+    Label(Rect("Chinese", book.page, kPageNumber, {0.0f, kPageNumberAbove}), "record/page/" + n);
 }
 
 ReadStartView* MakeStartView(ui::RectTransform* canvas) {

@@ -87,7 +87,6 @@ constexpr int kTimeFontSize = 80;
 constexpr float kSlide = 0.3f;
 constexpr float kFade = 0.25f;
 constexpr engine::Color kSceneColor{0.98f, 0.95f, 0.86f, 1.0f};
-constexpr engine::Color kPageColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr engine::Color kTextColor{0.25f, 0.2f, 0.15f, 1.0f};
 constexpr engine::Color kButtonColor{0.45f, 0.75f, 0.35f, 1.0f};
 constexpr engine::Color kRecordColor{0.9f, 0.35f, 0.3f, 1.0f};
@@ -156,31 +155,9 @@ void MakePage(int number, engine::Transform* container) {
     const std::string n = std::to_string(number);
     const Project::SO::PageDecorationAssets::Page& assets =
         Project::SO::PageDecorationAssets::ForPage(number);
-    ui::RectTransform* page = Rect("RecordPage #" + n, container, kPage, {0.0f, 0.0f});
-    Picture(page, "record/page.png", kPageColor);
-    auto* view = page->GameObject()->AddComponent<ui::UIView>();
-    view->SetStartHidden(true);
-    view->ShowBehavior().animation = {.move = true, .duration = kSlide};
-    view->HideBehavior().animation = {.move = true, .duration = kSlide};
-
-    ui::RectTransform* backgrounds = Rect("Backgrounds", page, kPage, {0.0f, 0.0f});
-    for (int k = 1; k <= kBackgroundVariants; ++k) {
-        ui::RectTransform* variant =
-            ui::RectTransform::Create("Background " + std::to_string(k), backgrounds);
-        variant->Stretch();
-        Picture(variant, "record/background/page-" + n + "-" + std::to_string(k) + ".png", kVariantColor);
-    }
-    ui::RectTransform* titles = Rect("Titles", page, kTitle, {0.0f, kTitleAbove});
-    for (int k = 1; k <= kTitleVariants; ++k) {
-        ui::RectTransform* variant = ui::RectTransform::Create("Title " + std::to_string(k), titles);
-        variant->Stretch();
-        Picture(variant, "record/title/page-" + n + "-" + std::to_string(k) + ".png", kOnColor);
-    }
-    ui::RectTransform* icons = Rect("Icons", page, kPage, {0.0f, 0.0f});
-    for (std::size_t i = 0; i < PageIcon::FieldNames.size(); ++i) {
-        const std::string flag = PageIcon::FieldNames[i];
-        Picture(Rect(flag, icons, kIcon, kIconPlaces[i]), "record/icon/" + flag + ".png", kMarkColor);
-    }
+    const Project::Helper::SceneWidgets::BookPage book =
+        Project::Helper::SceneWidgets::MakeBookPage("RecordPage #" + n, number, container, kSlide);
+    ui::RectTransform* page = book.page;
     ui::Text* chinese = Label(Rect("Chinese", page, kPageNumber, {0.0f, kPageNumberAbove}), "");
     chinese->GameObject()->AddComponent<ui::Localize>()->SetTerm("record/page/" + n);
     Label(Rect("English", page, kPageNumber, {0.0f, kPageNumberAbove - 60.0f}), "Page " + n)
@@ -198,7 +175,7 @@ void MakePage(int number, engine::Transform* container) {
     }
     auto* background = backgroundChoices->GameObject()->AddComponent<Component::BackgroundController>();
     background->data = assets.background;
-    background->backgroundContainer = backgrounds;
+    background->backgroundContainer = book.backgrounds;
 
     ui::RectTransform* iconChoices = Rect("IconChoices", page, kPage, {0.0f, 0.0f});
     for (std::size_t i = 0; i < PageIcon::FieldNames.size(); ++i) {
@@ -208,7 +185,7 @@ void MakePage(int number, engine::Transform* container) {
     }
     auto* icon = iconChoices->GameObject()->AddComponent<Component::IconController>();
     icon->data = assets.icon;
-    icon->iconContainer = icons;
+    icon->iconContainer = book.icons;
 
     ui::RectTransform* titleChoices = Rect("TitleChoices", page, kPage, {0.0f, 0.0f});
     auto* titleGroup = titleChoices->GameObject()->AddComponent<ui::ToggleGroup>();
@@ -219,7 +196,7 @@ void MakePage(int number, engine::Transform* container) {
     }
     auto* title = titleChoices->GameObject()->AddComponent<Component::TitleController>();
     title->data = assets.title;
-    title->titleContainer = titles;
+    title->titleContainer = book.titles;
 }
 
 View::PageView* MakePager(engine::Transform* canvas, int pages) {
