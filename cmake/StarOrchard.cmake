@@ -23,6 +23,13 @@ if(STARORCHARD_WERROR)
         target_compile_options(starorchard_options INTERFACE -Wno-restrict)
     endif()
 endif()
+# Packed relative relocations: the sanitizer builds carry millions of pointers to check data, whose
+# plain relocation entries were a third of each test program's size.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" STARORCHARD_HAVE_PACKED_RELOCS)
+if(STARORCHARD_HAVE_PACKED_RELOCS)
+    target_link_options(starorchard_options INTERFACE -Wl,-z,pack-relative-relocs)
+endif()
 target_compile_definitions(starorchard_options INTERFACE STARORCHARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The packaged assets the build lays out beside the binary (app/CMakeLists.txt): every program of
 # the build, tests included, reads the app's assets there.
@@ -31,6 +38,11 @@ if(STARORCHARD_SANITIZE)
     target_compile_options(starorchard_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                            -fno-sanitize-recover=undefined)
     target_link_options(starorchard_options INTERFACE -fsanitize=address,undefined)
+    # GCC's flow analysis sees the sanitizers' own checks as paths that read uninitialised values
+    # (false alarms inside std::function and std::regex at -O1); the release build keeps the check.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(starorchard_options INTERFACE -Wno-maybe-uninitialized)
+    endif()
 endif()
 if(STARORCHARD_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
