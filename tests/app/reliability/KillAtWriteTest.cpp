@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -207,6 +208,9 @@ TEST_F(KillAtWriteTest, EveryFileIsTheOldOrTheNewOneAfterAKillAtAnyMomentAndTheS
         for (const auto& [file, bytes] : r.files) ASSERT_TRUE(bytes && !bytes->empty()) << file;
     }
 
+    // Delays up to the quickest whole save, so that most land inside one.
+    long quickest = references[1].micros;
+    for (const auto& [g, r] : references) quickest = std::min(quickest, r.micros);
     const fs::path data = scratch_.Path() / "data";
     long killed = 0, finished = 0, checked = 0, lost = 0, leftOvers = 0, fresh = 0;
     for (long run = 0; run < runs; ++run) {
@@ -224,7 +228,7 @@ TEST_F(KillAtWriteTest, EveryFileIsTheOldOrTheNewOneAfterAKillAtAnyMomentAndTheS
             arguments.insert(arguments.end(),
                              {"kill-at-write", std::to_string(at), std::to_string(random() % 100)});
         } else {
-            const long after = std::uniform_int_distribution<long>(0, reference.micros * 6 / 5)(random);
+            const long after = std::uniform_int_distribution<long>(0, quickest)(random);
             arguments.insert(arguments.end(), {"kill-after", std::to_string(after)});
         }
         const Child child = children.Run(arguments);
