@@ -7,6 +7,7 @@
 
 #include "platform/async/Waits.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
 
 namespace zorp::ArTrack {
@@ -72,20 +73,11 @@ platform::async::Task<std::optional<ObbExtractor::Bytes>> ObbExtractor::LoadFile
 
 void ObbExtractor::Save(const std::string& outputPath, const Bytes& bytes) {
     const fs::path target(outputPath);
-    fs::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Could not write " + temporary.string());
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw std::runtime_error("Could not write " + temporary.string());
-        }
-    }
-    fs::rename(temporary, target);  // throws on failure
+    platform::engine::AtomicFile::Options options;
+    options.mode = 0666;
+    const platform::engine::AtomicFile::Outcome written = platform::engine::AtomicFile::Write(
+        target, std::span<const std::uint8_t>(bytes.data(), bytes.size()), options);
+    if (!written) throw std::runtime_error("Could not save " + outputPath + ": " + written.message);
     if (fs::exists(target)) {
         Log::Info("File successfully saved at: " + outputPath);
     } else {

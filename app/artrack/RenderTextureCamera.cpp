@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/async/Waits.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
@@ -113,17 +113,8 @@ platform::async::Routine RenderTextureCamera::SaveAtEndOfFrame(std::string path)
     if (!texture) co_return;
     Log::Info("write to " + path);
     const auto bytes = platform::media::ImageConversion::EncodeToPNG(*texture);
-    // Through a temporary file, so a reader never sees half a picture.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            Log::Error("Could not write " + path);
-            co_return;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) Log::Error("Could not write " + path + ": " + error.message());
+    platform::engine::AtomicFile::Options options;
+    options.mode = 0666;
+    const auto written = platform::engine::AtomicFile::Write(path, bytes, options);
+    if (!written) Log::Error("Could not write " + path + ": " + written.message);
 }

@@ -1,10 +1,5 @@
 #include "app/helpers/FileHelper.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +8,7 @@
 
 #include "platform/async/ThreadPool.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
 #include "platform/media/ImageConversion.h"
 #include "platform/media/Mp3Writer.h"
@@ -50,52 +46,9 @@ void CheckPlainName(const std::string& name) {
     }
 }
 
-fs::path TemporaryBeside(const fs::path& path) {
-    static std::atomic<std::uint64_t> counter{0};
-    return path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                                 std::to_string(++counter) + ".tmp");
-}
-
-void WriteAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "writing " + path.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Writes the temporary file completely and durably; removes it on failure.
-fs::path WriteTemporary(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    const fs::path temporary = TemporaryBeside(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "creating " + temporary.string());
-    try {
-        WriteAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0)
-            throw std::system_error(errno, std::generic_category(), "syncing " + temporary.string());
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "closing " + temporary.string());
-    }
-    return temporary;
-}
-
-void Replace(const fs::path& temporary, const fs::path& path) {
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "replacing " + path.string());
-    }
+void WriteOrThrow(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const platform::engine::AtomicFile::Outcome written = platform::engine::AtomicFile::Write(path, bytes);
+    if (!written) throw std::system_error(written.error, std::generic_category(), written.step);
 }
 
 }  // namespace
@@ -138,7 +91,7 @@ bool FileHelper::HasAllRecorded(int from, int to) {
 }
 
 void FileHelper::WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    Replace(WriteTemporary(path, bytes), path);
+    WriteOrThrow(path, bytes);
 }
 
 void FileHelper::SaveRecording(const std::shared_ptr<AudioClip>& clip, const fs::path& path) {
@@ -159,15 +112,13 @@ void FileHelper::SaveRecording(const std::shared_ptr<AudioClip>& clip, const fs:
             platform::media::Mp3Writer writer(pcm->sampleRate, pcm->channels);
             writer.Write(pcm->samples);
             const auto mp3 = writer.Finish();
-            const fs::path temporary = WriteTemporary(path, mp3);
+            // Written under the lock so that a later-started save, once written, is never replaced
+            // by an earlier one that finished encoding after it.
             SaveOrder& order = Order();
             std::lock_guard lock(order.mutex);
             std::uint64_t& committed = order.committed[key];
-            if (number < committed) {
-                ::unlink(temporary.c_str());  // a later save has already replaced the file
-                return;
-            }
-            Replace(temporary, path);
+            if (number < committed) return;  // a later save has already replaced the file
+            WriteOrThrow(path, mp3);
             committed = number;
         } catch (...) {
             Log::Error("FileHelper: saving the recording " + path.string() +

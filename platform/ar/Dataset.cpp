@@ -15,6 +15,7 @@
 
 #include "platform/ar/Crc32.h"
 #include "platform/ar/ImageFile.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
 
 namespace platform::ar {
@@ -146,22 +147,11 @@ bool ReadFile(const fs::path& path, std::string& out) {
 }
 
 bool WriteAtomically(const fs::path& path, const std::string& bytes) {
-    const fs::path tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    engine::AtomicFile::Options options;
+    options.mode = 0666;
+    const engine::AtomicFile::Outcome written = engine::AtomicFile::Write(path, bytes, options);
+    if (!written) Log::Error("AR dataset: " + written.message);
+    return static_cast<bool>(written);
 }
 
 // ---- the catalogue ----

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 
@@ -157,21 +158,8 @@ State& S() {
     return s;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Temporary file beside the target, then rename over it: a reader sees the old or the new file.
-bool WriteAtomically(const std::string& path, const std::string& data, std::string& error) {
+// The folder is made first: the data folder may not exist before the first save.
+bool WriteFile(const std::string& path, const std::string& data, std::string& error) {
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
@@ -180,25 +168,9 @@ bool WriteAtomically(const std::string& path, const std::string& data, std::stri
         error = "cannot create the folder: " + ec.message();
         return false;
     }
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());  // owner read and write only
-    if (fd < 0) {
-        error = std::string("cannot create a temporary file: ") + std::strerror(errno);
-        return false;
-    }
-    const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    if (::close(fd) != 0 || !ok) {
-        error = std::string("cannot write: ") + std::strerror(ok ? errno : savedErrno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::string("cannot replace the file: ") + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const AtomicFile::Outcome written = AtomicFile::Write(target, data);
+    if (!written) error = written.message;
+    return static_cast<bool>(written);
 }
 
 }  // namespace
@@ -251,7 +223,7 @@ bool Preferences::Save() {
         return false;
     }
     std::string error;
-    if (!WriteAtomically(*s.path, s.values.dump(2) + "\n", error)) {
+    if (!WriteFile(*s.path, s.values.dump(2) + "\n", error)) {
         Log::Error("Preferences: '" + *s.path + "' was not saved: " + error);
         return false;
     }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 
@@ -53,25 +53,13 @@ GallerySaveResult FolderGalleryBackend::Write(const std::vector<std::uint8_t>& p
                                               const std::string& fileName) {
     const fs::path folder = root_ / album;
     const fs::path path = folder / fileName;
-    const fs::path temporary = folder / ("." + fileName + ".part");
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return {false, "cannot create " + folder.string() + ": " + error.message()};
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return {false, "cannot write " + path.string()};
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return {false, "cannot write " + path.string() + ": " + error.message()};
-    }
+    engine::AtomicFile::Options options;
+    options.mode = 0666;  // a picture in the user's own albums, as any other program saves one
+    const engine::AtomicFile::Outcome written = engine::AtomicFile::Write(path, png, options);
+    if (!written) return {false, written.message};
     return {true, path.string()};
 }
 

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 
@@ -56,17 +58,6 @@ bool ReadAll(int fd, unsigned char* out, std::size_t size) {
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 enum class ReadResult { Missing, Read, Unusable };
 
 ReadResult ReadKey(const std::string& path, Key& key) {
@@ -88,37 +79,25 @@ ReadResult ReadKey(const std::string& path, Key& key) {
     return ok ? ReadResult::Read : ReadResult::Unusable;
 }
 
-// A new random key, written to a temporary file and linked into place, so the key file appears
-// complete or not at all and an existing one is never overwritten. False when it could not be
-// written; `key` then holds the new key anyway.
+// A new random key, placed whole or not at all, and never over an existing key file. False when
+// it could not be written; `key` then holds the new key anyway.
 bool CreateKey(const std::string& path, Key& key, bool& lostRace) {
     randombytes_buf(key.data(), key.size());
     lostRace = false;
     std::error_code ec;
     const fs::path target(path);
     fs::create_directories(target.parent_path(), ec);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        Log::Error("SecureStore: cannot create the key file in '" + target.parent_path().string() +
-                   "': " + Errno());
-        return false;
-    }
-    const bool written =
-        ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, key.data(), key.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    bool placed = false;
-    if (!written) {
-        Log::Error("SecureStore: cannot write the key file '" + path + "': " + Errno());
-    } else if (::link(temp.c_str(), path.c_str()) == 0) {
-        placed = true;
-    } else if (errno == EEXIST) {
+    engine::AtomicFile::Options options;
+    options.replace = false;
+    const engine::AtomicFile::Outcome placed =
+        engine::AtomicFile::Write(target, std::span<const std::uint8_t>(key.data(), key.size()), options);
+    if (placed) return true;
+    if (placed.error == EEXIST) {
         lostRace = true;  // made by someone else meanwhile: theirs is the key
     } else {
-        Log::Error("SecureStore: cannot place the key file '" + path + "': " + Errno());
+        Log::Error("SecureStore: the key file was not written: " + placed.message);
     }
-    ::unlink(temp.c_str());
-    return placed;
+    return false;
 }
 
 // The key for the data folder of the moment. Called with the mutex held.
@@ -128,6 +107,7 @@ const Key& CurrentKey(State& s) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         switch (ReadKey(path, s.key)) {
             case ReadResult::Read:
+                engine::AtomicFile::RemoveLeftOvers(path);
                 s.path = path;
                 return s.key;
             case ReadResult::Unusable: {

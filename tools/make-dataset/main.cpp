@@ -3,12 +3,15 @@
 //   make-dataset --out DIR --name NAME PICTURE:TARGET:WIDTHxHEIGHT[:MASK] ...
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,16 +50,38 @@ int Usage() {
     return 2;
 }
 
+// A wrong command line: the tool says what is wrong and exits with 2.
+struct FlagError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A printed length: a positive finite number and nothing after it.
+std::optional<float> ParseLength(const std::string& text) {
+    float value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
 Input ParseInput(const std::string& arg) {
     std::vector<std::string> parts;
     std::stringstream in(arg);
     std::string part;
     while (std::getline(in, part, ':')) parts.push_back(part);
-    if (parts.size() < 3 || parts.size() > 4) throw std::runtime_error("bad target '" + arg + "'");
+    if (parts.size() < 3 || parts.size() > 4)
+        throw FlagError("bad target '" + arg + "': give PICTURE:TARGET:WIDTHxHEIGHT[:MASK]");
     Input t{parts[1], parts[0], parts.size() == 4 ? parts[3] : std::string(), {}};
-    const auto x = parts[2].find('x');
-    if (x == std::string::npos) throw std::runtime_error("bad size in '" + arg + "'");
-    t.size = {std::stof(parts[2].substr(0, x)), std::stof(parts[2].substr(x + 1))};
+    const std::string& size = parts[2];
+    const auto x = size.find('x');
+    const auto width = x == std::string::npos ? std::nullopt : ParseLength(size.substr(0, x));
+    const auto height = x == std::string::npos ? std::nullopt : ParseLength(size.substr(x + 1));
+    if (!width || !height) {
+        throw FlagError("bad size '" + size + "' in '" + arg +
+                        "': give WIDTHxHEIGHT, two positive numbers (the printed size)");
+    }
+    t.size = {*width, *height};
     return t;
 }
 
@@ -122,7 +147,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
             auto next = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::runtime_error("missing value for " + a);
+                if (i + 1 >= argc) throw FlagError(a + " needs a value");
                 return argv[++i];
             };
             if (a == "--out") {
@@ -132,16 +157,22 @@ int main(int argc, char** argv) {
             } else if (a == "--name") {
                 name = next();
             } else if (a == "--features") {
-                const auto kind = ParseFeatureKind(next());
-                if (!kind) return Usage();
+                const std::string value = next();
+                const auto kind = ParseFeatureKind(value);
+                if (!kind)
+                    throw FlagError("--features must be orb, akaze, brisk or sift, not '" + value + "'");
                 options.features.kind = *kind;
             } else if (!a.empty() && a[0] == '-') {
-                return Usage();
+                throw FlagError("unknown flag '" + a + "'");
             } else {
                 inputs.push_back(ParseInput(a));
             }
         }
-        if (out.empty() || (manifest.empty() == (name.empty() || inputs.empty()))) return Usage();
+        if (out.empty()) throw FlagError("--out is required");
+        if (!manifest.empty() && (!name.empty() || !inputs.empty()))
+            throw FlagError("--manifest takes no --name or targets");
+        if (manifest.empty() && name.empty()) throw FlagError("--manifest or --name is required");
+        if (manifest.empty() && inputs.empty()) throw FlagError("--name needs at least one target");
         std::vector<Spec> specs =
             manifest.empty() ? std::vector<Spec>{{name, inputs}} : ReadManifest(manifest);
         const DatasetBuilder builder(options);
@@ -164,6 +195,9 @@ int main(int argc, char** argv) {
             std::cout << "make-dataset: " << spec.name << ": " << dataset.Targets().size() << " targets, "
                       << points << " reference features, in " << out << "\n";
         }
+    } catch (const FlagError& e) {
+        std::cerr << "make-dataset: " << e.what() << "\n";
+        return Usage();
     } catch (const std::exception& e) {
         std::cerr << "make-dataset: " << e.what() << "\n";
         return 1;

@@ -1,28 +1,55 @@
 // Draws the printed book: every page, its coloured test version and its stable-print mask, the quiz
 // cards and the link-game marker, plus a manifest that tools/make-dataset turns into datasets.
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <string>
 
 #include "tools/make-pages/BookArt.h"
 #include "tools/make-pages/CloudArt.h"
+#include "tools/make-pages/GamesArt.h"
 #include "tools/make-pages/HomeArt.h"
 #include "tools/make-pages/RecordArt.h"
-#include "tools/make-pages/StoryArt.h"
-#include "tools/make-pages/GamesArt.h"
 #include "tools/make-pages/ShowArt.h"
+#include "tools/make-pages/StoryArt.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kMinSize = 64, kMaxSize = 8192;
+
 int Usage() {
     std::cerr
         << "usage: make-pages --out DIR [--source book.json] [--size PIXELS] [--scene-art record.json]\n";
     return 2;
+}
+
+// A wrong flag: says which, then how the tool is called.
+int BadFlag(const std::string& why) {
+    std::cerr << "make-pages: " << why << "\n";
+    return Usage();
+}
+
+// Pages are drawn from 64 to 8192 pixels on their long side; anything else is refused whole
+// (no "12abc", no overflow).
+std::optional<int> ParseSize(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < kMinSize || value > kMaxSize)
+        return std::nullopt;
+    return value;
+}
+
+// Target and dataset names become file names under --out: nothing that reaches another folder.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 void Write(const fs::path& path, const cv::Mat& img) {
@@ -41,22 +68,36 @@ int main(int argc, char** argv) {
     int size = 1024;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
+        if (arg != "--out" && arg != "--source" && arg != "--scene-art" && arg != "--size")
+            return BadFlag("unknown flag '" + arg + "'");
+        if (i + 1 >= argc) return BadFlag(arg + " needs a value");
+        const std::string value = argv[++i];
         if (arg == "--out") {
-            out = argv[++i];
+            out = value;
         } else if (arg == "--source") {
-            source = argv[++i];
+            source = value;
         } else if (arg == "--scene-art") {
-            sceneArt = argv[++i];
-        } else if (arg == "--size") {
-            size = std::stoi(argv[++i]);
+            sceneArt = value;
+        } else if (const auto parsed = ParseSize(value)) {
+            size = *parsed;
         } else {
-            return Usage();
+            return BadFlag("--size must be a whole number of pixels from " + std::to_string(kMinSize) +
+                           " to " + std::to_string(kMaxSize) + ", not '" + value + "'");
         }
     }
-    if (out.empty()) return Usage();
+    if (out.empty()) return BadFlag("--out is required");
     try {
         const auto book = bookart::Book::Load(source, size);
+        for (const auto& t : book.Targets()) {
+            if (!IsPlainName(t.name))
+                throw std::runtime_error("the target name '" + t.name + "' in " + source +
+                                         " is not a plain file name");
+        }
+        for (const auto& d : book.Datasets()) {
+            if (!IsPlainName(d.name))
+                throw std::runtime_error("the dataset name '" + d.name + "' in " + source +
+                                         " is not a plain file name");
+        }
         const fs::path dir(out);
         nlohmann::ordered_json manifest;
         manifest["datasets"] = nlohmann::ordered_json::array();

@@ -27,6 +27,12 @@ int Usage() {
     return 2;
 }
 
+// A wrong flag: says which, then how the tool is called.
+int BadFlag(const std::string& why) {
+    std::cerr << "make-sounds: " << why << "\n";
+    return Usage();
+}
+
 // Runs espeak-ng with its arguments as they are: no shell sees the text.
 void Speak(const std::string& voice, const std::string& text, const fs::path& wav) {
     std::vector<std::string> args{"espeak-ng", "-v", voice, "-s", "130", "-w", wav.string(), "--", text};
@@ -68,7 +74,9 @@ int main(int argc, char** argv) {
     std::string recipes, out, voices, voicesOut;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
+        if (arg != "--recipes" && arg != "--out" && arg != "--voices" && arg != "--voices-out")
+            return BadFlag("unknown flag '" + arg + "'");
+        if (i + 1 >= argc) return BadFlag(arg + " needs a value");
         const std::string value = argv[++i];
         if (arg == "--recipes") {
             recipes = value;
@@ -78,11 +86,11 @@ int main(int argc, char** argv) {
             voices = value;
         } else if (arg == "--voices-out") {
             voicesOut = value;
-        } else {
-            return Usage();
         }
     }
-    if (recipes.empty() || out.empty() || voices.empty() != voicesOut.empty()) return Usage();
+    if (recipes.empty()) return BadFlag("--recipes is required");
+    if (out.empty()) return BadFlag("--out is required");
+    if (voices.empty() != voicesOut.empty()) return BadFlag("--voices and --voices-out go together");
     try {
         const auto clips = synth::RenderFolder(recipes);
         for (const auto& clip : clips) synth::WriteWav(clip, fs::path(out) / (clip.name + ".wav"));

@@ -144,7 +144,7 @@ TEST_F(TrackToolTest, MakeDatasetRefusesPicturesItCannotUseAndSaysWhenThereIsNoM
         {File("huge.png") + ":huge:1x1", 1, "20000 x 20000 pixels"},
         {File("page.png") + ":page:1x1:" + File("huge.png"), 1, "20000 x 20000 pixels"},
         {File("damaged.png") + ":page:1x1", 1, "header is damaged"},
-        {File("page.png") + ":page:wide", 1, "bad size"},
+        {File("page.png") + ":page:wide", 2, "bad size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
