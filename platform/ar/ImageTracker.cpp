@@ -27,8 +27,9 @@ const cv::Size kCatchUpWindow(21, 21);
 constexpr int kMinFrameSide = 32;
 constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 24;
 
-// Why a frame cannot be tracked, or empty.
-std::string FrameProblem(const cv::Mat& frame) {
+}  // namespace
+
+std::string ImageTracker::FrameProblem(const cv::Mat& frame) {
     const auto size = std::to_string(frame.cols) + " x " + std::to_string(frame.rows);
     if (frame.dims != 2) return "frames must be 2-dimensional images";
     if (frame.depth() != CV_8U) return "frames must have 8 bits a channel";
@@ -42,6 +43,8 @@ std::string FrameProblem(const cv::Mat& frame) {
                " pixels)";
     return {};
 }
+
+namespace {
 
 cv::Mat ToGrey(const cv::Mat& frame) {
     cv::Mat grey;
