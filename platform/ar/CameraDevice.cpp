@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <opencv2/imgproc.hpp>
+#include <string>
 
+#include "platform/ar/ImageTracker.h"
 #include "platform/ar/TrackerManager.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
@@ -17,7 +19,9 @@ struct State {
     std::shared_ptr<FrameSource> source;
     bool active = false;
     cv::Mat frame;
+    cv::Mat incoming;
     cv::Mat rgb;
+    std::string frameProblem;  // why the last frame was refused
     std::uint64_t frames = 0;
     std::shared_ptr<engine::Texture2D> texture;
     CameraDevice::FocusMode focus = CameraDevice::FocusMode::Normal;
@@ -29,6 +33,8 @@ struct State {
         source.reset();
         active = false;
         frame.release();
+        incoming.release();
+        frameProblem.clear();
         frames = 0;
         texture.reset();
         focus = CameraDevice::FocusMode::Normal;
@@ -126,13 +132,22 @@ CameraDevice::FocusMode CameraDevice::GetFocusMode() {
 void CameraDevice::PullFrame() {
     State& s = S();
     if (!s.active || !s.source) return;
-    if (!s.source->Read(s.frame) || s.frame.empty()) return;
-    ++s.frames;
-    if (s.frame.channels() == 1) {
-        cv::cvtColor(s.frame, s.rgb, cv::COLOR_GRAY2RGB);
-    } else {
-        cv::cvtColor(s.frame, s.rgb, cv::COLOR_BGR2RGB);
+    if (!s.source->Read(s.incoming) || s.incoming.empty()) return;
+    // Checked before anything is copied: a frame the tracker cannot take (a huge one above all)
+    // would cost a texture of its size first. Said once while the same problem lasts.
+    if (std::string problem = ImageTracker::FrameProblem(s.incoming); !problem.empty()) {
+        if (problem != s.frameProblem)
+            engine::Log::Warning("Camera device: frame of " + s.source->Describe() + " ignored: " + problem);
+        s.frameProblem = std::move(problem);
+        return;
     }
+    s.frameProblem.clear();
+    s.frame = s.incoming;
+    ++s.frames;
+    const int conversion = s.frame.channels() == 1   ? cv::COLOR_GRAY2RGB
+                           : s.frame.channels() == 4 ? cv::COLOR_BGRA2RGB
+                                                     : cv::COLOR_BGR2RGB;
+    cv::cvtColor(s.frame, s.rgb, conversion);
     auto texture = Texture();
     if (texture->Width() != s.rgb.cols || texture->Height() != s.rgb.rows) {
         texture->Reinitialize(s.rgb.cols, s.rgb.rows, engine::TextureFormat::RGB24, false);

@@ -14,6 +14,9 @@ namespace platform::ar {
 // frame (the Input phase), copies it into the camera texture and hands it to the object tracker.
 // The camera texture is RGB and holds the frame as the sensor delivers it, top row first, so
 // texture v runs down the image: the orientation flags of the region capture assume that.
+// Frames the tracker would ignore (not 8-bit grey, BGR or BGRA, too small or too large) are
+// refused before any copy, with one warning while the same problem lasts: they are not counted,
+// the texture and Frame() keep the last good frame, and the tracker never sees them.
 // Main thread only; a frame-loop reset stops it and forgets the source.
 class CameraDevice {
   public:
@@ -30,7 +33,8 @@ class CameraDevice {
 
     // Of the source (invalid without one).
     static CameraIntrinsics Intrinsics();
-    // The latest frame (BGR) and how many were pulled since the start.
+    // The latest good frame (BGR, grey or BGRA, as the source gave it) and how many were taken
+    // since the start.
     static const cv::Mat& Frame();
     static std::uint64_t FrameCount();
     // The same texture throughout; its size follows the frames (1 x 1 before the first).

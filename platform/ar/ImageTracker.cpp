@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
+#include <optional>
 
 #include "platform/ar/QuadCheck.h"
 #include "platform/ar/SheetAligner.h"
@@ -16,19 +19,26 @@ namespace {
 
 const cv::Size kFlowWindow(15, 15);
 constexpr int kFlowLevels = 2;
+// Points between two frames settle within a few iterations; the few that would take the
+// library's default 30 (along a printed line) are the ones the forward-backward check drops.
+const cv::TermCriteria kFlowStop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03);
 constexpr float kMaxForwardBackward = 1.0f;
 constexpr double kTrackRansac = 2.0;
 // Catching a search's result up with the current frame may cross a few frames of motion.
 constexpr int kCatchUpLevels = 3;
 const cv::Size kCatchUpWindow(21, 21);
+// Frames a search follows its result through after it finished; a search that falls further
+// behind than this (a starved worker) is given up.
+constexpr std::size_t kMaxLaterFrames = 90;
 
 // Frames the tracker takes: anything smaller holds no page worth finding, anything larger is no
 // camera frame and would cost seconds.
 constexpr int kMinFrameSide = 32;
 constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 24;
 
-// Why a frame cannot be tracked, or empty.
-std::string FrameProblem(const cv::Mat& frame) {
+}  // namespace
+
+std::string ImageTracker::FrameProblem(const cv::Mat& frame) {
     const auto size = std::to_string(frame.cols) + " x " + std::to_string(frame.rows);
     if (frame.dims != 2) return "frames must be 2-dimensional images";
     if (frame.depth() != CV_8U) return "frames must have 8 bits a channel";
@@ -43,6 +53,8 @@ std::string FrameProblem(const cv::Mat& frame) {
     return {};
 }
 
+namespace {
+
 cv::Mat ToGrey(const cv::Mat& frame) {
     cv::Mat grey;
     if (frame.channels() == 3) {
@@ -54,6 +66,47 @@ cv::Mat ToGrey(const cv::Mat& frame) {
     }
     if (grey.depth() != CV_8U) grey.convertTo(grey, CV_8U);
     return grey;
+}
+
+cv::Point2f ToTrack(cv::Point2f p, float scale) {
+    return (p + cv::Point2f(0.5f, 0.5f)) * scale - cv::Point2f(0.5f, 0.5f);
+}
+
+cv::Point2f ToFrame(cv::Point2f p, float scale) {
+    return (p + cv::Point2f(0.5f, 0.5f)) / scale - cv::Point2f(0.5f, 0.5f);
+}
+
+// Follows a fit's correspondences from one tracking image (or its pyramid) to the next, across
+// the motion of a few frames: flow checked forward and backward, then a robust fit on the points
+// that agree, which are kept (in frame pixels). Nothing when fewer than `minPoints` agree.
+std::optional<cv::Matx33d> FollowFit(cv::InputArray from, cv::InputArray to, float scale, int minPoints,
+                                     std::vector<cv::Point2f>& framePoints,
+                                     std::vector<cv::Point2f>& sheetPoints) {
+    if (framePoints.empty()) return std::nullopt;
+    std::vector<cv::Point2f> start, moved, back;
+    for (const auto& p : framePoints) start.push_back(ToTrack(p, scale));
+    std::vector<uchar> ok, okBack;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(from, to, start, moved, ok, error, kCatchUpWindow, kCatchUpLevels);
+    cv::calcOpticalFlowPyrLK(to, from, moved, back, okBack, error, kCatchUpWindow, kCatchUpLevels);
+    std::vector<cv::Point2f> frame, sheet;
+    for (std::size_t j = 0; j < start.size(); ++j) {
+        if (!ok[j] || !okBack[j] || cv::norm(back[j] - start[j]) > kMaxForwardBackward * scale) continue;
+        frame.push_back(ToFrame(moved[j], scale));
+        sheet.push_back(sheetPoints[j]);
+    }
+    if (static_cast<int>(frame.size()) < minPoints) return std::nullopt;
+    std::vector<uchar> inlier;
+    const cv::Mat h = cv::findHomography(sheet, frame, cv::RANSAC, kTrackRansac, inlier, 500, 0.995);
+    if (h.empty() || cv::countNonZero(inlier) < minPoints) return std::nullopt;
+    framePoints.clear();
+    sheetPoints.clear();
+    for (std::size_t j = 0; j < frame.size(); ++j) {
+        if (!inlier[j]) continue;
+        framePoints.push_back(frame[j]);
+        sheetPoints.push_back(sheet[j]);
+    }
+    return cv::Matx33d(h);
 }
 
 }  // namespace
@@ -68,7 +121,9 @@ struct ImageTracker::State {
     bool lostThisFrame = false;
     int poorFrames = 0;
     int goodFrames = 0;
-    std::uint64_t poseFrame = 0;  // the frame the current pose comes from
+    std::uint64_t poseFrame = 0;              // the frame the current pose comes from
+    bool refine = false;                      // followed here from the frame it was found in: align it again
+    cv::Matx33d motion = cv::Matx33d::eye();  // of the sheet in the frame over the last frame
 
     bool Followed() const { return !framePoints.empty(); }
 };
@@ -83,6 +138,11 @@ struct ImageTracker::Searcher {
 
 // One search: its inputs, copied on the main thread, and its outcome, written by whoever runs it
 // and read on the main thread once `done` is set.
+// A page that comes into view moves: by the time a search has finished, what it found may lie
+// tens of pixels away, too far to catch up with in one step. So the main thread hands every frame
+// it processes meanwhile to the search (at the tracking scale), and the search follows its fits
+// through them, frame by frame, until it has caught up; only the last step or two are left for
+// the frame it lands in.
 struct ImageTracker::Search {
     std::shared_ptr<Searcher> searcher;
     cv::Mat grey;
@@ -93,11 +153,34 @@ struct ImageTracker::Search {
     std::uint64_t frame = 0;
     std::uint64_t epoch = 0;
     cv::Size trackSize;
+    float trackScale = 1;
+    int minPoints = 0;
 
     std::vector<Detection> found;
     TargetDetector::Timing timing;
-    cv::Mat trackGrey;  // the searched frame at the tracking scale, to catch up from
+    cv::Mat trackGrey;          // the frame `found` is of, at the tracking scale, to catch up from
+    std::uint64_t reached = 0;  // and its serial
     std::atomic<bool> done{false};
+
+    // Frames processed after the searched one, until `done`; `abandoned` drops the result.
+    std::mutex mutex;
+    std::deque<std::pair<std::uint64_t, cv::Mat>> later;
+    bool abandoned = false;
+
+    // Main thread.
+    void Add(std::uint64_t serial, const cv::Mat& trackImage) {
+        std::lock_guard lock(mutex);
+        if (done.load(std::memory_order_relaxed) || abandoned) return;
+        if (later.size() >= kMaxLaterFrames) {
+            Drop();
+            return;
+        }
+        later.emplace_back(serial, trackImage);
+    }
+    void Abandon() {
+        std::lock_guard lock(mutex);
+        Drop();
+    }
 
     void Run() {
         found = searcher->detector.Detect(grey, camera, candidates, exclude, maxDetections);
@@ -107,7 +190,44 @@ struct ImageTracker::Search {
         } else {
             trackGrey = grey;
         }
-        done.store(true, std::memory_order_release);
+        reached = frame;
+        std::vector<cv::Mat> from;
+        for (;;) {
+            std::pair<std::uint64_t, cv::Mat> next;
+            {
+                std::lock_guard lock(mutex);
+                if (abandoned) found.clear();
+                if (later.empty() || found.empty()) {
+                    later.clear();
+                    done.store(true, std::memory_order_release);
+                    return;
+                }
+                next = std::move(later.front());
+                later.pop_front();
+            }
+            if (next.second.size() != trackGrey.size()) {
+                found.clear();
+                continue;
+            }
+            if (from.empty()) cv::buildOpticalFlowPyramid(trackGrey, from, kCatchUpWindow, kCatchUpLevels);
+            std::vector<cv::Mat> to;
+            cv::buildOpticalFlowPyramid(next.second, to, kCatchUpWindow, kCatchUpLevels);
+            std::erase_if(found, [&](Detection& d) {
+                const auto h = FollowFit(from, to, trackScale, minPoints, d.alignment.framePoints,
+                                         d.alignment.sheetPoints);
+                if (h) d.alignment.homography = *h;
+                return !h;
+            });
+            from = std::move(to);
+            trackGrey = next.second;
+            reached = next.first;
+        }
+    }
+
+  private:
+    void Drop() {
+        abandoned = true;
+        later.clear();
     }
 };
 
@@ -115,7 +235,9 @@ ImageTracker::ImageTracker(TrackerOptions options)
     : options_(options), searcher_(std::make_shared<Searcher>(options)) {}
 
 // A search still running keeps what it needs and finishes on its own.
-ImageTracker::~ImageTracker() = default;
+ImageTracker::~ImageTracker() {
+    if (inFlight_) inFlight_->Abandon();
+}
 
 bool ImageTracker::Searching() const {
     return inFlight_ && !inFlight_->done.load(std::memory_order_acquire);
@@ -209,6 +331,7 @@ std::vector<StatusChange> ImageTracker::Stop() {
     hasPrevious_ = false;
     framesSinceDetection_ = 1 << 20;
     ++epoch_;
+    if (inFlight_) inFlight_->Abandon();
     Publish(changes);
     return changes;
 }
@@ -224,6 +347,7 @@ const TargetResult* ImageTracker::Find(const std::string& name) const {
 }
 
 void ImageTracker::Lose(State& s) {
+    s.motion = cv::Matx33d::eye();
     s.framePoints.clear();
     s.sheetPoints.clear();
     s.poorFrames = s.goodFrames = 0;
@@ -239,8 +363,17 @@ void ImageTracker::Lose(State& s) {
 void ImageTracker::Settle(State& s, const cv::Matx33d& homography, std::vector<cv::Point2f> framePoints,
                           std::vector<cv::Point2f> sheetPoints) {
     if (static_cast<int>(framePoints.size()) > options_.maxTrackPoints) {
-        framePoints.resize(static_cast<std::size_t>(options_.maxTrackPoints));
-        sheetPoints.resize(static_cast<std::size_t>(options_.maxTrackPoints));
+        // An even pick over the whole list, not its strongest head: the points stay spread over
+        // the sheet, which keeps the fit exact.
+        const std::size_t keep = static_cast<std::size_t>(options_.maxTrackPoints);
+        const double step = static_cast<double>(framePoints.size()) / static_cast<double>(keep);
+        for (std::size_t j = 0; j < keep; ++j) {
+            const auto from = static_cast<std::size_t>(static_cast<double>(j) * step);
+            framePoints[j] = framePoints[from];
+            sheetPoints[j] = sheetPoints[from];
+        }
+        framePoints.resize(keep);
+        sheetPoints.resize(keep);
     }
     s.homography = homography;
     s.framePoints = std::move(framePoints);
@@ -252,23 +385,24 @@ void ImageTracker::Settle(State& s, const cv::Matx33d& homography, std::vector<c
 void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& grey) {
     // Flow runs on the pyramid of the (possibly shrunk) tracking image; points live in frame pixels.
     const float scale = static_cast<float>(trackScale_);
-    auto toTrack = [scale](cv::Point2f p) {
-        return (p + cv::Point2f(0.5f, 0.5f)) * scale - cv::Point2f(0.5f, 0.5f);
-    };
-    auto toFrame = [scale](cv::Point2f p) {
-        return (p + cv::Point2f(0.5f, 0.5f)) / scale - cv::Point2f(0.5f, 0.5f);
-    };
-    std::vector<cv::Point2f> from;
+    // Each flow starts where the sheet's last motion would take it: a page swept into view moves
+    // further between frames than the flow's reach.
+    std::vector<cv::Point2f> from, to;
     for (const State& st : states_) {
-        for (const auto& p : st.framePoints) from.push_back(toTrack(p));
+        for (const auto& p : st.framePoints) {
+            from.push_back(ToTrack(p, scale));
+            to.push_back(ToTrack(TargetGeometry::Apply(st.motion, p), scale));
+        }
     }
     if (from.empty()) return;
-    std::vector<cv::Point2f> to, back;
+    std::vector<cv::Point2f> back = from;
     std::vector<uchar> ok, okBack;
     std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(previous_, pyramid, from, to, ok, error, kFlowWindow, kFlowLevels);
-    cv::calcOpticalFlowPyrLK(pyramid, previous_, to, back, okBack, error, kFlowWindow, kFlowLevels);
-    for (auto& p : to) p = toFrame(p);
+    cv::calcOpticalFlowPyrLK(previous_, pyramid, from, to, ok, error, kFlowWindow, kFlowLevels, kFlowStop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::calcOpticalFlowPyrLK(pyramid, previous_, to, back, okBack, error, kFlowWindow, kFlowLevels, kFlowStop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    for (auto& p : to) p = ToFrame(p, scale);
 
     std::size_t k = 0;
     for (std::size_t i = 0; i < states_.size(); ++i) {
@@ -299,6 +433,7 @@ void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& gre
             keptFrame.push_back(frame[j]);
             keptSheet.push_back(sheet[j]);
         }
+        s.motion = cv::Matx33d(h) * s.homography.inv();
         s.homography = cv::Matx33d(h);
         s.framePoints = std::move(keptFrame);
         s.sheetPoints = std::move(keptSheet);
@@ -376,6 +511,8 @@ void ImageTracker::Detect(const cv::Mat& grey) {
     search->frame = frameSerial_;
     search->epoch = epoch_;
     search->trackSize = trackGrey_.size();
+    search->trackScale = static_cast<float>(trackScale_);
+    search->minPoints = options_.minAlignedPoints;
     if (!options_.searchInBackground || options_.detectEveryFrame) {
         search->grey = grey;
         search->Run();
@@ -391,7 +528,7 @@ void ImageTracker::Detect(const cv::Mat& grey) {
 void ImageTracker::Land(Search& search) {
     stats_.detection = search.timing;
     if (search.epoch != epoch_) return;
-    const bool catchUp = search.frame != frameSerial_;
+    const bool catchUp = search.reached != frameSerial_;
     const float scale = static_cast<float>(trackScale_);
     for (auto& d : search.found) {
         // The target as it is now: gone with its dataset, or already placed by a newer frame.
@@ -407,45 +544,26 @@ void ImageTracker::Land(Search& search) {
         std::vector<cv::Point2f> framePoints = std::move(d.alignment.framePoints);
         std::vector<cv::Point2f> sheetPoints = std::move(d.alignment.sheetPoints);
         if (catchUp) {
-            // Follow the fit's points from the searched frame to this one.
-            if (search.trackGrey.size() != trackGrey_.size() || framePoints.empty()) continue;
-            std::vector<cv::Point2f> from, to, back;
-            for (const auto& p : framePoints)
-                from.push_back((p + cv::Point2f(0.5f, 0.5f)) * scale - cv::Point2f(0.5f, 0.5f));
-            std::vector<uchar> ok, okBack;
-            std::vector<float> error;
-            cv::calcOpticalFlowPyrLK(search.trackGrey, trackGrey_, from, to, ok, error, kCatchUpWindow,
-                                     kCatchUpLevels);
-            cv::calcOpticalFlowPyrLK(trackGrey_, search.trackGrey, to, back, okBack, error, kCatchUpWindow,
-                                     kCatchUpLevels);
-            std::vector<cv::Point2f> frame, sheet;
-            for (std::size_t j = 0; j < from.size(); ++j) {
-                if (!ok[j] || !okBack[j] || cv::norm(back[j] - from[j]) > kMaxForwardBackward * scale)
-                    continue;
-                frame.push_back((to[j] + cv::Point2f(0.5f, 0.5f)) / scale - cv::Point2f(0.5f, 0.5f));
-                sheet.push_back(sheetPoints[j]);
-            }
-            if (static_cast<int>(frame.size()) < options_.minAlignedPoints) continue;
-            std::vector<uchar> inlier;
-            const cv::Mat h = cv::findHomography(sheet, frame, cv::RANSAC, kTrackRansac, inlier, 500, 0.995);
-            if (h.empty() || cv::countNonZero(inlier) < options_.minAlignedPoints) continue;
-            homography = cv::Matx33d(h);
-            if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(homography), frameSize_, options_))
-                continue;
-            framePoints.clear();
-            sheetPoints.clear();
-            for (std::size_t j = 0; j < frame.size(); ++j) {
-                if (!inlier[j]) continue;
-                framePoints.push_back(frame[j]);
-                sheetPoints.push_back(sheet[j]);
-            }
+            // Follow the fit's points from the frame the search got to, to this one.
+            if (search.trackGrey.size() != trackGrey_.size()) continue;
+            const auto h = FollowFit(search.trackGrey, trackGrey_, scale, options_.minAlignedPoints,
+                                     framePoints, sheetPoints);
+            if (!h) continue;
+            homography = *h;
         }
+        const bool followed = search.reached != search.frame || catchUp;
+        // Followed since the search: still a plausible sheet?
+        if (followed &&
+            !QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(homography), frameSize_, options_))
+            continue;
         const bool wasFound = IsFound(s.status);
         Settle(s, homography, std::move(framePoints), std::move(sheetPoints));
         s.status = wasFound ? TrackingStatus::Tracked : TrackingStatus::Detected;
+        s.motion = cv::Matx33d::eye();
         s.holdLeft = 0;
         s.lostThisFrame = false;
         s.poorFrames = s.goodFrames = 0;
+        s.refine = followed;
     }
 }
 
@@ -467,6 +585,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         frameCamera_ = CameraFor(frameSize_);
         hasPrevious_ = false;
         ++epoch_;
+        if (inFlight_) inFlight_->Abandon();
         for (auto& s : states_) {
             if (s.Followed()) Lose(s);
         }
@@ -487,9 +606,19 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
     }
     if (trackGrey.cols != grey.cols) trackScale_ = static_cast<double>(trackGrey.cols) / grey.cols;
     trackGrey_ = trackGrey;
-    std::swap(pyramid_, previous_);
-    cv::buildOpticalFlowPyramid(trackGrey, pyramid_, kFlowWindow, kFlowLevels);
-    const std::vector<cv::Mat>& pyramid = pyramid_;
+    // A search keeps the frames it follows, so not in the caller's buffer (a grey frame is used as
+    // it comes).
+    if (inFlight_)
+        inFlight_->Add(frameSerial_, trackGrey.datastart == frame.datastart ? trackGrey.clone() : trackGrey);
+    // The flow pyramid only while something is followed (it is this frame's for Track, and the
+    // previous one for the next frame).
+    const bool following =
+        std::any_of(states_.begin(), states_.end(), [](const State& s) { return s.Followed(); });
+    bool pyramidBuilt = false;
+    if (following && hasPrevious_ && !options_.detectEveryFrame) {
+        cv::buildOpticalFlowPyramid(trackGrey_, pyramid_, kFlowWindow, kFlowLevels);
+        pyramidBuilt = true;
+    }
     if (options_.detectEveryFrame) {
         // The baseline: nothing carries over but the statuses.
         for (auto& s : states_) {
@@ -498,8 +627,8 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
                 s.sheetPoints.clear();
             }
         }
-    } else if (hasPrevious_) {
-        Track(pyramid, grey);
+    } else if (pyramidBuilt) {
+        Track(pyramid_, grey);
         Realign(grey);
     }
     if (inFlight_ && inFlight_->done.load(std::memory_order_acquire)) {
@@ -507,6 +636,25 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         Land(*search);
     }
     Detect(grey);
+    // Following a moving page across the frames a search took leaves a few pixels of error:
+    // aligned with the reference again before anyone sees its pose.
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        State& s = states_[i];
+        if (!s.refine) continue;
+        s.refine = false;
+        auto a = SheetAligner::Align(grey, *models_[i], s.homography, options_);
+        if (a &&
+            QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(a->homography), grey.size(), options_)) {
+            Settle(s, a->homography, std::move(a->framePoints), std::move(a->sheetPoints));
+        } else if (before[i] == TrackingStatus::NoPose) {
+            // Not this sheet after all, or lost on the way: as if the search had found nothing.
+            s.framePoints.clear();
+            s.sheetPoints.clear();
+            s.status = TrackingStatus::NoPose;
+        } else {
+            Lose(s);
+        }
+    }
     if (options_.detectEveryFrame) {
         for (std::size_t i = 0; i < states_.size(); ++i) {
             State& s = states_[i];
@@ -533,7 +681,12 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         }
         if (before[i] != s.status) changes.push_back({i, r.dataset, r.name, before[i], s.status});
     }
-    hasPrevious_ = true;
+    // Kept for the next frame only when something is followed now.
+    hasPrevious_ = std::any_of(states_.begin(), states_.end(), [](const State& s) { return s.Followed(); });
+    if (hasPrevious_) {
+        if (!pyramidBuilt) cv::buildOpticalFlowPyramid(trackGrey_, pyramid_, kFlowWindow, kFlowLevels);
+        std::swap(pyramid_, previous_);
+    }
     Publish(changes);
     return changes;
 }

@@ -81,6 +81,8 @@ class ImageTracker {
     // this frame only: a target whose status stays the same is not reported. A frame of another
     // kind, or smaller than 32 pixels a side or larger than 2^24 pixels, is ignored with a warning.
     std::vector<StatusChange> ProcessFrame(const cv::Mat& frame);
+    // Why ProcessFrame would ignore a (non-empty) frame; empty when it takes it.
+    static std::string FrameProblem(const cv::Mat& frame);
 
     const std::vector<TargetResult>& Targets() const { return results_; }
     const TargetResult* Find(const std::string& name) const;

@@ -36,7 +36,8 @@ struct TrackerOptions {
 
     // Frame-to-frame tracking
     int trackingLongSide = 800;  // optical flow on frames halved until their longer side is at most this
-    int maxTrackPoints = 160;
+    // Followed points: what the flow costs; more give no better fit (bench_tracking).
+    int maxTrackPoints = 96;
     int minTrackPoints = 10;   // a fit on fewer fails
     int limitedBelow = 16;     // Limited after `hysteresisFrames` frames on fewer points
     int realignEvery = 16;     // frames between re-alignments against the reference (removes drift)

@@ -238,6 +238,39 @@ TEST_F(ImageTrackerTest, APageHiddenForAMomentIsNeverReportedLost) {
     EXPECT_LT(Error(sheet, kRabbit), 2.0);
 }
 
+// A page swept across the view moves further between frames than the flow reaches on its own
+// (up to 40 pixels here): followed all the way, on the true pose.
+TEST_F(ImageTrackerTest, FollowsAPageSweptQuicklyAcrossTheView) {
+    const double xs[] = {-0.45, -0.45, -0.42, -0.35, -0.25, -0.1, 0.1, 0.3, 0.45, 0.55};
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 15, 30, 5, {xs[i], 0.02}));
+        Show({sheet});
+        ASSERT_TRUE(IsFound(Result(kCat).status)) << "frame " << i;
+        EXPECT_GT(Result(kCat).points, 0) << "followed, not held, in frame " << i;
+        EXPECT_LT(Error(sheet, kCat), 2.0) << "frame " << i;
+    }
+}
+
+// While a background search runs the page keeps moving, 20 pixels a frame: what the search found
+// in its frame lands on the pose of the frame it lands in, however far the page has gone.
+TEST_F(ImageTrackerTest, ABackgroundSearchFollowsThePageItFoundWhileItMoves) {
+    TrackerOptions options;
+    options.searchInBackground = true;
+    Make(options);
+    auto at = [](double x) { return artest::Sheet(kCat, TargetPose::Facing(1.9, 20, 30, 10, {x, 0})); };
+    double x = -0.35;
+    Show({at(x)});
+    ASSERT_TRUE(tracker_->LastFrame().detected);
+    for (int i = 0; i < 6 && Result(kCat).status == S::NoPose; ++i) Show({at(x += 0.1)});
+    platform::async::ThreadPool::Get().WaitIdle();
+    if (Result(kCat).status == S::NoPose) Show({at(x += 0.1)});
+    ASSERT_EQ(Result(kCat).status, S::Detected);
+    EXPECT_LT(Error(at(x), kCat), 2.0);
+    Show({at(x += 0.05)});
+    EXPECT_EQ(Result(kCat).status, S::Tracked);
+    EXPECT_LT(Error(at(x), kCat), 2.0);
+}
+
 TEST_F(ImageTrackerTest, FollowsAMovingPageWithoutDetectingOnEveryFrame) {
     int detections = 0;
     double worst = 0;
