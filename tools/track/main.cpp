@@ -2,6 +2,7 @@
 //   {"frame":0,"targets":[{"name":"...","status":"Tracked","corners":[[x,y],[x,y],[x,y],[x,y]]},...]}
 // Corners are frame pixels (top left, top right, bottom right, bottom left of the sheet), null
 // without a pose.
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,16 @@ int Usage() {
                  "             (--image FILE | --images DIR | --video FILE|PATTERN | --webcam N)\n"
                  "             [--fov DEGREES] [--max-targets N] [--frames N]\n";
     return 2;
+}
+
+// The whole text as a number, or an error that names the flag.
+template <class T>
+T Number(const std::string& flag, const std::string& text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+        throw std::runtime_error("bad value '" + text + "' for " + flag);
+    return value;
 }
 
 }  // namespace
@@ -51,15 +62,17 @@ int main(int argc, char** argv) {
             else if (a == "--video")
                 video = next();
             else if (a == "--webcam")
-                webcam = std::stoi(next());
+                webcam = Number<int>(a, next());
             else if (a == "--fov")
-                fov = std::stod(next());
+                fov = Number<double>(a, next());
             else if (a == "--max-targets")
-                maxTargets = std::stoi(next());
+                maxTargets = Number<int>(a, next());
             else if (a == "--frames")
-                frames = std::stoi(next());
-            else
+                frames = Number<int>(a, next());
+            else {
+                std::cerr << "track: unknown flag '" << a << "'\n";
                 return Usage();
+            }
         }
     } catch (const std::exception& e) {
         std::cerr << "track: " << e.what() << "\n";

@@ -1,5 +1,5 @@
-// The asset tools refuse a wrong command line with exit 2 and a line naming what is wrong, and
-// make-pages writes nothing outside --out whatever names its book source holds.
+// The asset tools and the tracker tool refuse a wrong command line with exit 2 and a line naming what is
+// wrong, and make-pages writes nothing outside --out whatever names its book source holds.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -70,6 +70,11 @@ TEST(ToolFlagsTest, EachToolSaysWhichFlagIsWrongAndExitsWithTwo) {
         {MAKE_SOUNDS_BIN, "--recipes r", "--out is required"},
         {MAKE_SOUNDS_BIN, "--recipes r " + out + " --voices show.json",
          "--voices and --voices-out go together"},
+        {TRACK_BIN, "--dataset d --image i --fov wide", "bad value 'wide' for --fov"},
+        {TRACK_BIN, "--dataset d --image i --frames 3x", "bad value '3x' for --frames"},
+        {TRACK_BIN, "--dataset d --image i --max-targets 99999999999", "for --max-targets"},
+        {TRACK_BIN, "--dataset d --image i --fast", "unknown flag '--fast'"},
+        {TRACK_BIN, "--dataset d --image", "missing value for --image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fs::path(c.binary).filename().string() + " " + c.arguments);
