@@ -59,6 +59,14 @@ struct Fault {
     int delayMs = 0;                  // wait this long before answering
     bool hold = false;                // wait until ReleaseHeld() or Stop() before answering
     bool drop = false;                // cut the connection in the middle of the answer
+    // Only requests whose target (path and query as sent) contains this text; empty: any.
+    std::string target;
+    // A slow answer: the body goes out in pieces of chunkBytes, chunkDelayMs apart (0: all at once).
+    int chunkBytes = 0;
+    int chunkDelayMs = 0;
+    // A hung answer: the head and half the body go out, then nothing until ReleaseHeld() (the
+    // rest follows) or Stop(). Counts as a hold.
+    bool stall = false;
 };
 
 struct User {
@@ -107,6 +115,9 @@ class CloudServer {
     void ClearFaults();
     void ReleaseHeld();
     int HeldCount() const;  // requests waiting in a hold right now
+    // Requests being handled right now (held ones included): once it is 0 after a release, every
+    // late request has had its effect on the storage.
+    int Serving() const;
 
     // What a secret is recorded as: a keyed hash that differs for every server, so tests compare
     // Mask(expected) with what was recorded and nothing recorded gives the secret back.
@@ -118,6 +129,13 @@ class CloudServer {
 
     // Tokens issued and still valid.
     std::set<std::string> AccessTokens() const;
+    // Every refresh token issued.
+    std::set<std::string> RefreshTokens() const;
+
+    // Reads `bytes` as if they came in on one connection (requests one after the other while the
+    // connection is kept alive) and returns what would have been written back. No socket is used;
+    // the server need not be started. For fuzzing the request handling without the network.
+    std::string ServeBytes(const std::string& bytes);
 
   private:
     struct FaultState {
@@ -132,10 +150,11 @@ class CloudServer {
         std::vector<std::pair<std::string, std::string>> headers;
     };
 
+    void Build();  // the HTTP server with its routes, once
     void Routes();
     void Serve(RecordedRequest rec, const httplib::Request& req, httplib::Response& res,
                Answer (CloudServer::*handler)(const RecordedRequest&));
-    std::optional<Fault> MatchFault(const std::string& route);
+    std::optional<Fault> MatchFault(const std::string& route, const std::string& target);
     enum class Waited { Go, Stopping, Refused };
     Waited Wait(int delayMs, bool hold);
 
@@ -161,6 +180,7 @@ class CloudServer {
     std::filesystem::path storage_;
     bool ownsStorage_ = false;
     std::unique_ptr<httplib::Server> server_;
+    bool started_ = false;
     std::thread thread_;
     int port_ = 0;
 
@@ -169,10 +189,12 @@ class CloudServer {
     bool stopping_ = false;
     std::uint64_t releases_ = 0;
     int held_ = 0;
+    int serving_ = 0;
     std::vector<FaultState> faults_;
     std::deque<RecordedRequest> requests_;
     std::size_t recordedBytes_ = 0;
-    std::map<std::string, std::string> tokens_;   // access token -> account
+    std::map<std::string, std::string> tokens_;  // access token -> account
+    std::set<std::string> refreshTokens_;
     std::map<std::string, std::string> folders_;  // folder name -> account
     std::map<std::string, int> counters_;
 };

@@ -194,6 +194,57 @@ TEST_F(CloudServerTest, ADelayedAnswerStillComesAndADroppedOneNever) {
     EXPECT_TRUE(dropped->IsTransportError());
 }
 
+// A slow answer arrives whole over many frames; a stalled one sends its first half and the rest
+// only after the release; a target narrows a fault to the requests that name it.
+TEST_F(CloudServerTest, SlowStalledAndTargetedAnswers) {
+    const std::string body(200, 's');
+    server->AddFault(cloudserver::Fault{.route = "echo", .count = 1, .chunkBytes = 16, .chunkDelayMs = 2});
+    auto slow = HttpRequest::Put(Url("/echo"), body);
+    slow->Send();
+    int frames = 0;
+    while (!slow->IsDone() && frames < kMaxFrames) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(slow->IsDone());
+    EXPECT_EQ(slow->Status(), 200);
+    EXPECT_EQ(slow->Body(), body);
+    EXPECT_GT(frames, 3) << "the pieces came over several frames";
+
+    Control("fault", R"({"route":"echo","stall":true,"count":1})");
+    auto stalled = HttpRequest::Put(Url("/echo"), body);
+    stalled->Send();
+    ASSERT_TRUE(StepUntil([&] { return server->HeldCount() == 1; })) << "a stall counts as a hold";
+    Frames(20);
+    EXPECT_FALSE(stalled->IsDone());
+    EXPECT_NEAR(stalled->DownloadProgress(), 0.5f, 0.01f) << "half the body came";
+    server->ReleaseHeld();
+    ASSERT_TRUE(StepUntil([&] { return stalled->IsDone(); }));
+    EXPECT_EQ(stalled->Body(), body);
+
+    server->AddFault(cloudserver::Fault{.route = "status", .status = 599, .target = "/status/201"});
+    EXPECT_EQ(Run(HttpRequest::Get(Url("/status/200")))->Status(), 200);
+    EXPECT_EQ(Run(HttpRequest::Get(Url("/status/201")))->Status(), 599);
+}
+
+// The fuzz targets feed bytes through the same request handling without a socket.
+TEST_F(CloudServerTest, BytesServedInMemoryGetTheAnswersAConnectionGets) {
+    cloudserver::CloudServer offline(DefaultOptions());  // never started
+    const std::string two =
+        "GET /status/204 HTTP/1.1\r\nHost: x\r\n\r\n"
+        "PUT /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"
+        "GET /status/200 HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string answer = offline.ServeBytes(two);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 204", 0), 0u) << answer;
+    EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos);
+    EXPECT_NE(answer.find("hello"), std::string::npos);
+    EXPECT_EQ(answer.find("status 200"), std::string::npos) << "nothing is read after Connection: close";
+    EXPECT_EQ(offline.Requests().size(), 2u);
+    EXPECT_EQ(offline.ServeBytes("GET / HTTP/1.1\r\nContent-Length: 9\r\n\r\nabc").find("HTTP/1.1 2"),
+              std::string::npos)
+        << "a cut-off request is not answered as a success";
+}
+
 TEST_F(CloudServerTest, ControlNeedsTheTokenGivenAtStartAndIsOffWithoutOne) {
     EXPECT_EQ(Control("fault", R"({"route":"*","status":500})", nullptr)->Status(), 401);
     EXPECT_EQ(Control("fault", R"({"route":"*","status":500})", "control-7f3b")->Status(), 401);
@@ -338,6 +389,9 @@ TEST(CloudServerProgramTest, BadFlagsAreNamedAndRefused) {
         {"--client a:b --error tokn:500", "--error: unknown route 'tokn'"},
         {"--client a:b --delay token:-5", "--delay milliseconds wants a whole number"},
         {"--client a:b --max-body lots", "--max-body wants a whole number"},
+        {"--client a:b --slow token:16", "--slow wants ROUTE:BYTES:MS"},
+        {"--client a:b --slow token:0:5", "--slow bytes wants a whole number from 1"},
+        {"--client a:b --stall tokn", "--stall: unknown route 'tokn'"},
         {"--client nocolon", "--client wants ID:SECRET"},
         {"--client a:b --port", "--port needs a value"},
         {"--client a:b --colour red", "unknown flag --colour"},
