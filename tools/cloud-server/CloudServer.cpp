@@ -553,6 +553,11 @@ std::set<std::string> CloudServer::AccessTokens() const {
     return out;
 }
 
+bool CloudServer::HasAccessToken(const std::string& token) const {
+    std::lock_guard lock(mutex_);
+    return tokens_.count(token) != 0;
+}
+
 std::set<std::string> CloudServer::RefreshTokens() const {
     std::lock_guard lock(mutex_);
     return refreshTokens_;
@@ -892,6 +897,12 @@ CloudServer::Answer CloudServer::TokenEndpoint(const RecordedRequest& req) {
         std::lock_guard lock(mutex_);
         tokens_[access] = user->first;
         refreshTokens_.insert(refresh);
+        issued_.emplace_back(access, refresh);
+        while (issued_.size() > std::max<std::size_t>(1, options_.maxTokens)) {
+            tokens_.erase(issued_.front().first);
+            refreshTokens_.erase(issued_.front().second);
+            issued_.pop_front();
+        }
     }
     Json body;
     body["access_token"] = access;
@@ -960,6 +971,11 @@ CloudServer::Answer CloudServer::AppApi(const RecordedRequest& req) {
         {
             std::lock_guard lock(mutex_);
             folders_[folder] = *account;
+            folderOrder_.push_back(folder);
+            while (folderOrder_.size() > std::max<std::size_t>(1, options_.maxFolders)) {
+                folders_.erase(folderOrder_.front());
+                folderOrder_.pop_front();
+            }
         }
         Json data;
         data["folderName"] = folder;

@@ -90,6 +90,10 @@ struct Options {
     int readSeconds = 10;                       // a request (head and body) has to arrive within this
     int maxHeld = 32;       // holds beyond this answer 503 at once, so a release can still get in
     int holdSeconds = 120;  // a hold ends with 503 after this
+    // Tokens and folders kept at most; beyond it the oldest are forgotten, so a server that runs
+    // for long (or a fuzz run) does not grow without end.
+    std::size_t maxTokens = 10000;
+    std::size_t maxFolders = 10000;
 };
 
 // The cloud service on a loopback port: OAuth 2.0 password-grant tokens with HTTP Basic client
@@ -129,7 +133,8 @@ class CloudServer {
 
     // Tokens issued and still valid.
     std::set<std::string> AccessTokens() const;
-    // Every refresh token issued.
+    bool HasAccessToken(const std::string& token) const;
+    // Every refresh token issued (and still kept).
     std::set<std::string> RefreshTokens() const;
 
     // Reads `bytes` as if they came in on one connection (requests one after the other while the
@@ -195,7 +200,9 @@ class CloudServer {
     std::size_t recordedBytes_ = 0;
     std::map<std::string, std::string> tokens_;  // access token -> account
     std::set<std::string> refreshTokens_;
-    std::map<std::string, std::string> folders_;  // folder name -> account
+    std::deque<std::pair<std::string, std::string>> issued_;  // access and refresh token, oldest first
+    std::deque<std::string> folderOrder_;                     // oldest first
+    std::map<std::string, std::string> folders_;              // folder name -> account
     std::map<std::string, int> counters_;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,46 @@ TEST_F(CloudServerTest, SlowStalledAndTargetedAnswers) {
     server->AddFault(cloudserver::Fault{.route = "status", .status = 599, .target = "/status/201"});
     EXPECT_EQ(Run(HttpRequest::Get(Url("/status/200")))->Status(), 200);
     EXPECT_EQ(Run(HttpRequest::Get(Url("/status/201")))->Status(), 599);
+}
+
+// A server that runs for long keeps a bounded number of tokens and folders: the oldest go first.
+TEST_F(CloudServerTest, OnlyTheNewestTokensAndFoldersAreKept) {
+    auto options = DefaultOptions();
+    options.maxTokens = 2;
+    options.maxFolders = 1;
+    cloudserver::CloudServer bounded(options);
+    const std::string basic = platform::net::Base64::Encode("PemblyCHS:TestClientSecret0001");
+    auto token = [&] {
+        const std::string form = "grant_type=password&username=reader%40example.com&password=p%40ss+word";
+        const std::string answer =
+            bounded.ServeBytes("POST /oauth/token HTTP/1.1\r\nAuthorization: Basic " + basic +
+                               "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                               std::to_string(form.size()) + "\r\nConnection: close\r\n\r\n" + form);
+        return Json::parse(answer.substr(answer.find("\r\n\r\n") + 4)).value("access_token", "");
+    };
+    auto api = [&](const std::string& task, const std::string& bearer, const std::string& body = {}) {
+        const std::string method = body.empty() ? "GET" : "PUT";
+        return bounded.ServeBytes(method + " /index.php?option=com_pembly_api&task=" + task +
+                                  " HTTP/1.1\r\nAuthorization: Bearer " + bearer + "\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    };
+    const std::string first = token(), second = token(), third = token();
+    EXPECT_EQ(bounded.AccessTokens(), (std::set<std::string>{second, third}));
+    EXPECT_EQ(bounded.RefreshTokens().size(), 2u);
+    EXPECT_FALSE(bounded.HasAccessToken(first));
+    EXPECT_TRUE(bounded.HasAccessToken(third));
+    EXPECT_EQ(api("autoLogin", first).rfind("HTTP/1.1 401", 0), 0u) << "the oldest token is gone";
+    EXPECT_EQ(api("autoLogin", third).rfind("HTTP/1.1 200", 0), 0u);
+
+    auto folder = [&] {
+        const std::string answer = api("createFolder", third, R"({"product":"QL208"})");
+        return Json::parse(answer.substr(answer.find("\r\n\r\n") + 4)).at("data").value("folderName", "");
+    };
+    const std::string older = folder(), newer = folder();
+    const std::string toOlder = api("updateFile&folderName=" + older + "&fileName=page-1.jpg", third, "jpg");
+    const std::string toNewer = api("updateFile&folderName=" + newer + "&fileName=page-1.jpg", third, "jpg");
+    EXPECT_NE(toOlder.find(R"("err":"404")"), std::string::npos) << "the oldest folder is forgotten";
+    EXPECT_NE(toNewer.find(R"("err":"0")"), std::string::npos);
 }
 
 // The fuzz targets feed bytes through the same request handling without a socket.
