@@ -23,9 +23,27 @@ inline cloudserver::CloudServer& Server() {
     return *server;
 }
 
-// The bytes as one connection's input; the answer as the server would have written it.
+// A valid access token of the seeds' user, so inputs can reach the handlers behind the token check.
+inline std::string IssueToken() {
+    const std::string form = "grant_type=password&username=reader%40example.com&password=orchard";
+    const std::string answer = Server().ServeBytes(
+        "POST /oauth/token HTTP/1.1\r\nAuthorization: Basic RnV6ekNsaWVudDpGdXp6U2VjcmV0\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+        std::to_string(form.size()) + "\r\nConnection: close\r\n\r\n" + form);
+    const auto at = answer.find("\"access_token\":\"");
+    return at == std::string::npos ? std::string("no-token") : answer.substr(at + 16, 32);
+}
+
+// The bytes as one connection's input, each "@TOKEN@" replaced by a valid access token (a new one
+// once an input logged out or the server dropped it); the answer as the server would have written it.
 inline std::string Serve(std::string_view bytes) {
-    return Server().ServeBytes(std::string(bytes));
+    static std::string token;
+    if (!Server().HasAccessToken(token)) token = IssueToken();
+    std::string input(bytes);
+    static constexpr std::string_view kMark = "@TOKEN@";
+    for (auto at = input.find(kMark); at != std::string::npos; at = input.find(kMark, at + token.size()))
+        input.replace(at, kMark.size(), token);
+    return Server().ServeBytes(input);
 }
 
 // What the requests stored is dropped now and then, so a long run does not fill the disk or memory.
