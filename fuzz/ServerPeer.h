@@ -9,8 +9,8 @@
 
 namespace fuzz {
 
-// One loopback cloud server for the whole run, with a client and a user the seeds know. It is not
-// started: inputs go through its request handling in memory (CloudServer::ServeBytes), so one input
+// One loopback cloud server for the whole run, with a client and a user the seeds know. It is never
+// started: inputs go through its request handling in memory (CloudServer::ServeBytes), so an input
 // costs no connection and no thread hand-over.
 inline cloudserver::CloudServer& Server() {
     static std::unique_ptr<cloudserver::CloudServer> server = [] {
@@ -34,24 +34,27 @@ inline std::string IssueToken() {
     return at == std::string::npos ? std::string("no-token") : answer.substr(at + 16, 32);
 }
 
-// The bytes as one connection's input, each "@TOKEN@" replaced by a valid access token (a new one
-// once an input logged out or the server dropped it); the answer as the server would have written it.
+// The bytes as one connection's input, each "@TOKEN@" replaced by a valid access token; the answer
+// as the server would have written it. Every input starts from a server that knows nothing (no
+// tokens, folders or requests), so inputs do not depend on each other and the state does not grow.
 inline std::string Serve(std::string_view bytes) {
-    static std::string token;
-    if (!Server().HasAccessToken(token)) token = IssueToken();
     std::string input(bytes);
     static constexpr std::string_view kMark = "@TOKEN@";
-    for (auto at = input.find(kMark); at != std::string::npos; at = input.find(kMark, at + token.size()))
-        input.replace(at, kMark.size(), token);
-    return Server().ServeBytes(input);
+    if (input.find(kMark) != std::string::npos) {
+        const std::string token = IssueToken();
+        for (auto at = input.find(kMark); at != std::string::npos; at = input.find(kMark, at + token.size()))
+            input.replace(at, kMark.size(), token);
+    }
+    std::string answer = Server().ServeBytes(input);
+    Server().Reset();
+    return answer;
 }
 
-// What the requests stored is dropped now and then, so a long run does not fill the disk or memory.
+// What the inputs stored on disk is dropped now and then, so a long run does not fill the disk.
 inline void Tidy() {
     static int runs = 0;
-    auto& server = Server();
-    server.ClearRequests();
     if (++runs % 256 != 0) return;
+    auto& server = Server();
     for (const char* folder : {"works", "cards"}) {
         std::error_code ignored;
         std::filesystem::remove_all(server.Storage() / folder, ignored);

@@ -553,6 +553,19 @@ std::set<std::string> CloudServer::AccessTokens() const {
     return out;
 }
 
+void CloudServer::Reset() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+    requests_.clear();
+    recordedBytes_ = 0;
+    tokens_.clear();
+    refreshTokens_.clear();
+    issued_.clear();
+    folders_.clear();
+    folderOrder_.clear();
+    counters_.clear();
+}
+
 bool CloudServer::HasAccessToken(const std::string& token) const {
     std::lock_guard lock(mutex_);
     return tokens_.count(token) != 0;

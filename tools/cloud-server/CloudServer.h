@@ -137,6 +137,10 @@ class CloudServer {
     // Every refresh token issued (and still kept).
     std::set<std::string> RefreshTokens() const;
 
+    // Forgets every token, folder, fault and recorded request, as at start; the storage on disk
+    // stays. Held requests are not released.
+    void Reset();
+
     // Reads `bytes` as if they came in on one connection (requests one after the other while the
     // connection is kept alive) and returns what would have been written back. No socket is used;
     // the server need not be started. For fuzzing the request handling without the network.

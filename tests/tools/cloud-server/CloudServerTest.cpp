@@ -266,6 +266,11 @@ TEST_F(CloudServerTest, OnlyTheNewestTokensAndFoldersAreKept) {
     const std::string toNewer = api("updateFile&folderName=" + newer + "&fileName=page-1.jpg", third, "jpg");
     EXPECT_NE(toOlder.find(R"("err":"404")"), std::string::npos) << "the oldest folder is forgotten";
     EXPECT_NE(toNewer.find(R"("err":"0")"), std::string::npos);
+
+    bounded.Reset();
+    EXPECT_TRUE(bounded.AccessTokens().empty());
+    EXPECT_TRUE(bounded.Requests().empty());
+    EXPECT_EQ(api("autoLogin", third).rfind("HTTP/1.1 401", 0), 0u) << "a reset forgets every token";
 }
 
 // The fuzz targets feed bytes through the same request handling without a socket.
