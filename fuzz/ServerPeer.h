@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,12 +11,37 @@
 
 namespace fuzz {
 
+// Where the server stores uploads: in memory (tmpfs) when the machine has one, so clearing it after
+// every input never waits on a busy disk. Removed when the run ends.
+inline const std::filesystem::path& Storage() {
+    struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            std::error_code error;
+            const std::filesystem::path shm = "/dev/shm";
+            const auto base = std::filesystem::is_directory(shm, error) && ::access("/dev/shm", W_OK) == 0
+                                  ? shm
+                                  : std::filesystem::temp_directory_path();
+            path = base / ("fuzz-cloud-server-" + std::to_string(::getpid()));
+            std::filesystem::remove_all(path, error);
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 // One loopback cloud server for the whole run, with a client and a user the seeds know. It is never
 // started: inputs go through its request handling in memory (CloudServer::ServeBytes), so an input
 // costs no connection and no thread hand-over.
 inline cloudserver::CloudServer& Server() {
     static std::unique_ptr<cloudserver::CloudServer> server = [] {
         cloudserver::Options options;
+        options.storage = Storage();
         options.clients["FuzzClient"] = "FuzzSecret";
         options.users["reader@example.com"] =
             cloudserver::User{"orchard", "Reader", "1", "0001", "2099-12-31"};
@@ -50,15 +77,13 @@ inline std::string Serve(std::string_view bytes) {
     return answer;
 }
 
-// What the inputs stored on disk is dropped now and then, so a long run does not fill the disk.
+// What an input stored is removed before the next, so every input sees an empty storage (the
+// server's names start again after its reset) and a long run fills nothing.
 inline void Tidy() {
-    static int runs = 0;
-    if (++runs % 256 != 0) return;
-    auto& server = Server();
     for (const char* folder : {"works", "cards"}) {
         std::error_code ignored;
-        std::filesystem::remove_all(server.Storage() / folder, ignored);
-        std::filesystem::create_directories(server.Storage() / folder, ignored);
+        for (const auto& entry : std::filesystem::directory_iterator(Storage() / folder, ignored))
+            std::filesystem::remove_all(entry.path(), ignored);
     }
 }
 
