@@ -3,7 +3,6 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/LoopbackPeer.h"
 #include "fuzz/ServerPeer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "Content-Type: multipart/form-data; boundary=" +
         boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     request.append(body);
-    fuzz::Exchange(fuzz::Server().Port(), request);
+    fuzz::Serve(request);
     fuzz::Tidy();
     return 0;
 }

@@ -54,6 +54,16 @@ std::string FullText(const std::exception_ptr& error) {
     }
 }
 
+bool IsRefusal(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CloudModel::CloudService::EnvelopeError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // A member of an answer's data read as text: a string without its quotes, anything else as JSON.
 std::string MemberText(const nlohmann::json& data, const char* name) {
     if (!data.is_object())
@@ -232,8 +242,10 @@ Task<void> CloudModel::Upload() {
 
     std::string url;
     std::exception_ptr error;
+    bool kept = false;  // the folder came from an upload that did not finish
+    const std::string account = userModel_.UserAccount();
+    const std::string product = userModel_.ProductNumber();
     try {
-        const std::string account = userModel_.UserAccount();
         const std::string password = userModel_.UserPassword();
         const CloudService::TokenData token = co_await CloudService::Token(account, password);
         if (life.expired()) co_return;
@@ -243,11 +255,18 @@ Task<void> CloudModel::Upload() {
         co_await CloudService::AutoLogin(access, refresh);
         if (life.expired()) co_return;
 
-        const std::string product = userModel_.ProductNumber();
-        const ResponseData created = co_await CloudService::CreateFolder(access, refresh, product);
-        if (life.expired()) co_return;
-        const std::string folder = MemberText(created.Data, "folderName");
-        Log::Info("folderName: " + folder);
+        std::string folder;
+        if (unfinished_ && unfinished_->account == account && unfinished_->product == product) {
+            folder = unfinished_->folder;
+            kept = true;
+            Log::Info("folderName: " + folder + " (again, after an upload that did not finish)");
+        } else {
+            const ResponseData created = co_await CloudService::CreateFolder(access, refresh, product);
+            if (life.expired()) co_return;
+            folder = MemberText(created.Data, "folderName");
+            Log::Info("folderName: " + folder);
+            unfinished_ = Unfinished{account, product, folder};
+        }
 
         // Every send starts now; all files are in flight together.
         std::vector<std::string> keys;
@@ -268,12 +287,15 @@ Task<void> CloudModel::Upload() {
             co_await CloudService::PublishWork(access, refresh, product, folder, title, keys);
         if (life.expired()) co_return;
         url = MemberText(published.Data, "url");
+        unfinished_.reset();
     } catch (...) {
         error = std::current_exception();
     }
     if (life.expired()) co_return;
 
     if (error) {
+        // A kept folder may be what the server refused; once dropped, the next upload starts afresh.
+        if (kept && IsRefusal(error)) unfinished_.reset();
         Log::Error(FullText(error));
         source.Cancel();  // aborts every send still running
         streams_->uploadFailure.OnNext(platform::engine::DescribeException(error));

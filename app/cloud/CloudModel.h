@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,11 @@ class CloudModel {
     // publishes them as a work titled with the book name. Ends in OnUploadSuccess, or in one
     // OnUploadFailure with the sends still running aborted. The task fails only when gathering
     // the files fails, and then no event fires and nothing is sent.
+    // An upload that failed after its folder was made leaves the folder to the next upload of the
+    // same account and product: the files go there again (the server replaces them by name) and
+    // the work is published once, even when the failure was a lost answer to a publish the server
+    // had done. A refusal by the server (an app-API error answer) during an upload into a kept
+    // folder drops it.
     platform::async::Task<void> Upload();
 
     void ProgressHandler(float progress);
@@ -100,6 +106,13 @@ class CloudModel {
     std::unique_ptr<Streams> streams_;
     UserModel& userModel_;
     CloudService::TokenData tokenData_;
+    // The folder of the last upload that failed after making it.
+    struct Unfinished {
+        std::string account;
+        std::string product;
+        std::string folder;
+    };
+    std::optional<Unfinished> unfinished_;
     // Ties running flows to this model: they stop at their next resumption once it is gone.
     std::shared_ptr<char> life_;
 };

@@ -1,12 +1,12 @@
 #include "app/cloud/CloudService.h"
 
-#include "app/cloud/JsonNumber.h"
-
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <memory>
 
+#include "app/cloud/JsonNumber.h"
 #include "platform/async/OperationCanceledException.h"
 #include "platform/async/TaskCompletionSource.h"
 #include "platform/async/TimeoutException.h"
@@ -89,6 +89,63 @@ Task<CloudService::ResponseData> AppApi(std::string path, const char* method, st
 
 std::string Compact(const OrderedJson& json) {
     return json.dump(-1, ' ', false);
+}
+
+bool NamesAToken(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, "token") == 0;
+}
+
+// Replaces the value of every member named like a token ("access_token", "refresh_token", ...);
+// true when there was one.
+bool Withhold(OrderedJson& json) {
+    bool found = false;
+    if (json.is_object()) {
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            if (NamesAToken(it.key())) {
+                it.value() = "(withheld)";
+                found = true;
+            } else {
+                found = Withhold(it.value()) || found;
+            }
+        }
+    } else if (json.is_array()) {
+        for (auto& entry : json) found = Withhold(entry) || found;
+    }
+    return found;
+}
+
+// A token answer's body as an error may carry it to a log: without the tokens. A JSON body loses
+// their values; any other text (a cut-off answer, a page) is kept only when it cannot hold one.
+std::string WithoutTokens(const std::string& body) {
+    OrderedJson json = OrderedJson::parse(body, nullptr, false);
+    if (!json.is_discarded()) {
+        if (!Withhold(json)) return body;
+        return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    }
+    std::string lower;
+    for (char c : body) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (lower.find("token") == std::string::npos) return body;
+    return "(" + std::to_string(body.size()) + " bytes of the answer withheld: they may hold a token)";
+}
+
+// The token answer read as TokenData. Its errors never quote the answer, which holds the tokens.
+CloudService::TokenData ReadToken(const std::string& body) {
+    CloudService::TokenData data;
+    try {
+        data = CloudService::TokenData::FromJson(ParseObject(body));
+    } catch (const Json::parse_error& error) {
+        throw std::runtime_error("the token answer is not JSON (" + std::to_string(body.size()) +
+                                 " bytes, unreadable at byte " + std::to_string(error.byte) + ")");
+    } catch (const std::exception&) {
+        throw std::runtime_error("the token answer is not a JSON object of the token members (" +
+                                 std::to_string(body.size()) + " bytes)");
+    }
+    // Without a token every later request would go out unauthenticated and be refused, which
+    // would read as wrong credentials.
+    if (data.AccessToken.empty()) throw std::runtime_error("the token answer has no access_token");
+    return data;
 }
 
 }  // namespace
@@ -308,8 +365,16 @@ Task<CloudService::TokenData> CloudService::Token(std::string account, std::stri
     request->SetHeader("Authorization",
                        "Basic " + platform::net::Base64::Encode(domain.Id + ":" + domain.Secret));
     request->SetHeader("content-type", platform::net::WebForm::kContentType);
-    auto done = co_await Send(request, std::move(progress));
-    co_return TokenData::FromJson(ParseObject(done->Body()));
+    HttpRequest::Ptr done;
+    try {
+        done = co_await Send(request, std::move(progress));
+    } catch (const RequestError& error) {
+        // A cut-off answer may already hold the tokens: they stay out of the error.
+        const std::string what = error.what();
+        const std::string description = what.substr(0, what.size() - error.Body().size() - 1);
+        throw RequestError(description, error.Status(), WithoutTokens(error.Body()));
+    }
+    co_return ReadToken(done->Body());
 }
 
 Task<CloudService::ResponseData> CloudService::AutoLogin(std::string accessToken, std::string,

@@ -85,6 +85,42 @@ class DeadlineStream : public httplib::Stream {
 // Set by a handler that left the request's body unread or refused it: its connection is not reused.
 thread_local bool closeConnection = false;
 
+// A connection made of bytes already in memory: reads give the input, then the end; writes are kept.
+class MemoryStream : public httplib::Stream {
+  public:
+    explicit MemoryStream(const std::string& input) : input_(input) {}
+
+    bool AtEnd() const { return offset_ >= input_.size(); }
+    std::string& Written() { return written_; }
+
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        const std::size_t n = std::min(size, input_.size() - offset_);
+        std::copy_n(input_.data() + offset_, n, ptr);
+        offset_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        written_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 8765;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+  private:
+    const std::string& input_;
+    std::size_t offset_ = 0;
+    std::string written_;
+};
+
 }  // namespace
 
 // httplib listens with a backlog of 5: a burst of simultaneous connects overflows it and the
@@ -114,6 +150,19 @@ class ListeningServer : public httplib::Server {
         return served;
     }
 
+  public:
+    // The same request loop as a connection gets, over bytes in memory.
+    std::string ServeBytes(const std::string& bytes) {
+        MemoryStream stream(bytes);
+        for (std::size_t left = keep_alive_max_count_; left > 0 && !stream.AtEnd(); --left) {
+            closeConnection = false;
+            bool closed = false;
+            if (!process_request(stream, left == 1, closed, nullptr) || closed || closeConnection) break;
+        }
+        return std::move(stream.Written());
+    }
+
+  private:
     int readSeconds_;
 };
 using Json = nlohmann::ordered_json;
@@ -312,8 +361,25 @@ std::string CloudServer::BaseUrl() const {
     return "http://" + host + ":" + std::to_string(port_);
 }
 
+void CloudServer::Build() {
+    if (server_) return;
+    fs::create_directories(storage_ / "works");
+    fs::create_directories(storage_ / "cards");
+    server_ = std::make_unique<ListeningServer>(std::max(1, options_.readSeconds));
+    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_->set_keep_alive_timeout(1);
+    server_->set_tcp_nodelay(true);  // answers go out in pieces; do not let them wait for acks
+    server_->set_payload_max_length(options_.maxBodyBytes);
+    Routes();
+}
+
+std::string CloudServer::ServeBytes(const std::string& bytes) {
+    Build();
+    return static_cast<ListeningServer&>(*server_).ServeBytes(bytes);
+}
+
 void CloudServer::Start() {
-    if (server_) throw std::runtime_error("cloud server already started");
+    if (started_) throw std::runtime_error("cloud server already started");
     if (options_.port < 0 || options_.port > 65535) {
         throw std::runtime_error("cloud server port must be 0 to 65535, not " +
                                  std::to_string(options_.port));
@@ -321,16 +387,8 @@ void CloudServer::Start() {
     if (!IsLoopbackHost(options_.host)) {
         throw std::runtime_error("cloud server binds to loopback addresses only, not " + options_.host);
     }
-    fs::create_directories(storage_ / "works");
-    fs::create_directories(storage_ / "cards");
-    auto server = std::make_unique<ListeningServer>(std::max(1, options_.readSeconds));
-    ListeningServer* listening = server.get();
-    server_ = std::move(server);
-    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
-    server_->set_keep_alive_timeout(1);
-    server_->set_tcp_nodelay(true);  // answers go out in pieces; do not let them wait for acks
-    server_->set_payload_max_length(options_.maxBodyBytes);
-    Routes();
+    Build();
+    auto* listening = static_cast<ListeningServer*>(server_.get());
     if (options_.port > 0) {
         port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     } else {
@@ -342,6 +400,7 @@ void CloudServer::Start() {
                                  std::to_string(options_.port));
     }
     listening->WidenBacklog();
+    started_ = true;
     auto ended = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([this, ended] {
         server_->listen_after_bind();
@@ -382,6 +441,11 @@ void CloudServer::ReleaseHeld() {
 int CloudServer::HeldCount() const {
     std::lock_guard lock(mutex_);
     return held_;
+}
+
+int CloudServer::Serving() const {
+    std::lock_guard lock(mutex_);
+    return serving_;
 }
 
 std::vector<RecordedRequest> CloudServer::Requests() const {
@@ -489,11 +553,35 @@ std::set<std::string> CloudServer::AccessTokens() const {
     return out;
 }
 
-std::optional<Fault> CloudServer::MatchFault(const std::string& route) {
+void CloudServer::Reset() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+    requests_.clear();
+    recordedBytes_ = 0;
+    tokens_.clear();
+    refreshTokens_.clear();
+    issued_.clear();
+    folders_.clear();
+    folderOrder_.clear();
+    counters_.clear();
+}
+
+bool CloudServer::HasAccessToken(const std::string& token) const {
+    std::lock_guard lock(mutex_);
+    return tokens_.count(token) != 0;
+}
+
+std::set<std::string> CloudServer::RefreshTokens() const {
+    std::lock_guard lock(mutex_);
+    return refreshTokens_;
+}
+
+std::optional<Fault> CloudServer::MatchFault(const std::string& route, const std::string& target) {
     std::lock_guard lock(mutex_);
     std::optional<Fault> chosen;
     for (auto& state : faults_) {
         if (state.fault.route != "*" && state.fault.route != route) continue;
+        if (!state.fault.target.empty() && target.find(state.fault.target) == std::string::npos) continue;
         ++state.seen;
         const bool turn = state.fault.nth == 0 || state.seen == state.fault.nth;
         const bool left = state.fault.count < 0 || state.applied < state.fault.count;
@@ -674,8 +762,21 @@ void CloudServer::Serve(RecordedRequest rec, const httplib::Request& req, httpli
         Record(std::move(rec));
         return;
     }
+    struct Serving {
+        CloudServer& server;
+        explicit Serving(CloudServer& s) : server(s) {
+            std::lock_guard lock(server.mutex_);
+            ++server.serving_;
+        }
+        ~Serving() {
+            std::lock_guard lock(server.mutex_);
+            --server.serving_;
+        }
+        Serving(const Serving&) = delete;
+        Serving& operator=(const Serving&) = delete;
+    } serving(*this);
     Record(rec);
-    const auto fault = MatchFault(rec.route);
+    const auto fault = MatchFault(rec.route, rec.target);
     if (fault) {
         const Waited waited = Wait(fault->delayMs, fault->hold);
         if (waited == Waited::Stopping) {
@@ -711,6 +812,26 @@ void CloudServer::Serve(RecordedRequest rec, const httplib::Request& req, httpli
                                          sink.write(partial->data(), partial->size());
                                      return false;
                                  });
+        return;
+    }
+    if (fault && (fault->stall || fault->chunkBytes > 0)) {
+        // Out in pieces: a slow answer waits between them, a hung one after its first half.
+        auto body = std::make_shared<std::string>(std::move(answer.body));
+        const std::size_t piece =
+            fault->chunkBytes > 0 ? static_cast<std::size_t>(fault->chunkBytes) : (body->size() + 1) / 2;
+        const int pause = fault->chunkDelayMs;
+        const bool stall = fault->stall;
+        res.set_content_provider(
+            body->size(), answer.contentType,
+            [this, body, piece, pause, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset > 0) {
+                    const Waited waited = stall && offset < piece + 1 ? Wait(0, true) : Wait(pause, false);
+                    if (waited != Waited::Go) return false;  // the connection is cut
+                }
+                const std::size_t n =
+                    stall && offset > 0 ? body->size() - offset : std::min(piece, body->size() - offset);
+                return sink.write(body->data() + offset, n);
+            });
         return;
     }
     res.set_content(answer.body, answer.contentType);
@@ -788,6 +909,13 @@ CloudServer::Answer CloudServer::TokenEndpoint(const RecordedRequest& req) {
     {
         std::lock_guard lock(mutex_);
         tokens_[access] = user->first;
+        refreshTokens_.insert(refresh);
+        issued_.emplace_back(access, refresh);
+        while (issued_.size() > std::max<std::size_t>(1, options_.maxTokens)) {
+            tokens_.erase(issued_.front().first);
+            refreshTokens_.erase(issued_.front().second);
+            issued_.pop_front();
+        }
     }
     Json body;
     body["access_token"] = access;
@@ -856,6 +984,11 @@ CloudServer::Answer CloudServer::AppApi(const RecordedRequest& req) {
         {
             std::lock_guard lock(mutex_);
             folders_[folder] = *account;
+            folderOrder_.push_back(folder);
+            while (folderOrder_.size() > std::max<std::size_t>(1, options_.maxFolders)) {
+                folders_.erase(folderOrder_.front());
+                folderOrder_.pop_front();
+            }
         }
         Json data;
         data["folderName"] = folder;
@@ -1024,6 +1157,10 @@ void CloudServer::Control(const httplib::Request& req, httplib::Response& res, c
         fault.delayMs = spec.value("delayMs", 0);
         fault.hold = spec.value("hold", false);
         fault.drop = spec.value("drop", false);
+        fault.target = spec.value("target", "");
+        fault.chunkBytes = spec.value("chunkBytes", 0);
+        fault.chunkDelayMs = spec.value("chunkDelayMs", 0);
+        fault.stall = spec.value("stall", false);
         AddFault(std::move(fault));
     }
     res.set_content("ok", "text/plain");

@@ -59,6 +59,14 @@ struct Fault {
     int delayMs = 0;                  // wait this long before answering
     bool hold = false;                // wait until ReleaseHeld() or Stop() before answering
     bool drop = false;                // cut the connection in the middle of the answer
+    // Only requests whose target (path and query as sent) contains this text; empty: any.
+    std::string target;
+    // A slow answer: the body goes out in pieces of chunkBytes, chunkDelayMs apart (0: all at once).
+    int chunkBytes = 0;
+    int chunkDelayMs = 0;
+    // A hung answer: the head and half the body go out, then nothing until ReleaseHeld() (the
+    // rest follows) or Stop(). Counts as a hold.
+    bool stall = false;
 };
 
 struct User {
@@ -82,6 +90,10 @@ struct Options {
     int readSeconds = 10;                       // a request (head and body) has to arrive within this
     int maxHeld = 32;       // holds beyond this answer 503 at once, so a release can still get in
     int holdSeconds = 120;  // a hold ends with 503 after this
+    // Tokens and folders kept at most; beyond it the oldest are forgotten, so a server that runs
+    // for long (or a fuzz run) does not grow without end.
+    std::size_t maxTokens = 10000;
+    std::size_t maxFolders = 10000;
 };
 
 // The cloud service on a loopback port: OAuth 2.0 password-grant tokens with HTTP Basic client
@@ -107,6 +119,9 @@ class CloudServer {
     void ClearFaults();
     void ReleaseHeld();
     int HeldCount() const;  // requests waiting in a hold right now
+    // Requests being handled right now (held ones included): once it is 0 after a release, every
+    // late request has had its effect on the storage.
+    int Serving() const;
 
     // What a secret is recorded as: a keyed hash that differs for every server, so tests compare
     // Mask(expected) with what was recorded and nothing recorded gives the secret back.
@@ -118,6 +133,18 @@ class CloudServer {
 
     // Tokens issued and still valid.
     std::set<std::string> AccessTokens() const;
+    bool HasAccessToken(const std::string& token) const;
+    // Every refresh token issued (and still kept).
+    std::set<std::string> RefreshTokens() const;
+
+    // Forgets every token, folder, fault and recorded request, as at start; the storage on disk
+    // stays. Held requests are not released.
+    void Reset();
+
+    // Reads `bytes` as if they came in on one connection (requests one after the other while the
+    // connection is kept alive) and returns what would have been written back. No socket is used;
+    // the server need not be started. For fuzzing the request handling without the network.
+    std::string ServeBytes(const std::string& bytes);
 
   private:
     struct FaultState {
@@ -132,10 +159,11 @@ class CloudServer {
         std::vector<std::pair<std::string, std::string>> headers;
     };
 
+    void Build();  // the HTTP server with its routes, once
     void Routes();
     void Serve(RecordedRequest rec, const httplib::Request& req, httplib::Response& res,
                Answer (CloudServer::*handler)(const RecordedRequest&));
-    std::optional<Fault> MatchFault(const std::string& route);
+    std::optional<Fault> MatchFault(const std::string& route, const std::string& target);
     enum class Waited { Go, Stopping, Refused };
     Waited Wait(int delayMs, bool hold);
 
@@ -161,6 +189,7 @@ class CloudServer {
     std::filesystem::path storage_;
     bool ownsStorage_ = false;
     std::unique_ptr<httplib::Server> server_;
+    bool started_ = false;
     std::thread thread_;
     int port_ = 0;
 
@@ -169,11 +198,15 @@ class CloudServer {
     bool stopping_ = false;
     std::uint64_t releases_ = 0;
     int held_ = 0;
+    int serving_ = 0;
     std::vector<FaultState> faults_;
     std::deque<RecordedRequest> requests_;
     std::size_t recordedBytes_ = 0;
-    std::map<std::string, std::string> tokens_;   // access token -> account
-    std::map<std::string, std::string> folders_;  // folder name -> account
+    std::map<std::string, std::string> tokens_;  // access token -> account
+    std::set<std::string> refreshTokens_;
+    std::deque<std::pair<std::string, std::string>> issued_;  // access and refresh token, oldest first
+    std::deque<std::string> folderOrder_;                     // oldest first
+    std::map<std::string, std::string> folders_;              // folder name -> account
     std::map<std::string, int> counters_;
 };
 

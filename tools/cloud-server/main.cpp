@@ -40,7 +40,8 @@ void Usage() {
            "ACCOUNT:PASSWORD]...\n"
            "                    [--fail-file K] [--error ROUTE:STATUS] [--malformed ROUTE] [--delay "
            "ROUTE:MS]\n"
-           "                    [--drop ROUTE] [--max-body MB] [--control]\n"
+           "                    [--drop ROUTE] [--slow ROUTE:BYTES:MS] [--stall ROUTE] [--max-body MB]\n"
+           "                    [--control]\n"
            "Routes: token autoLogin getUser createFolder updateFile publishWork logout qrLog card, or *.\n"
            "With --control it prints a control token; requests carrying it in X-Control-Token may then\n"
            "POST /control/fault with a JSON fault, POST /control/clear, POST /control/release and\n"
@@ -130,6 +131,20 @@ int main(int argc, char** argv) {
                 cloudserver::Fault fault;
                 fault.route = Route(flag, value());
                 fault.drop = true;
+                faults.push_back(fault);
+            } else if (flag == "--slow") {
+                std::string rest, c;
+                if (!SplitPair(value(), a, rest) || !SplitPair(rest, b, c))
+                    throw BadFlag("--slow wants ROUTE:BYTES:MS");
+                cloudserver::Fault fault;
+                fault.route = Route(flag, a);
+                fault.chunkBytes = Number(flag + " bytes", b, 1, 1 << 20);
+                fault.chunkDelayMs = Number(flag + " milliseconds", c, 0, 60000);
+                faults.push_back(fault);
+            } else if (flag == "--stall") {
+                cloudserver::Fault fault;
+                fault.route = Route(flag, value());
+                fault.stall = true;
                 faults.push_back(fault);
             } else if (flag == "--max-body") {
                 options.maxBodyBytes = static_cast<std::size_t>(Number(flag, value(), 1, 4096)) << 20;

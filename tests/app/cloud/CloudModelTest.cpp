@@ -541,10 +541,11 @@ TEST_F(CloudModelTest, AFailedUploadRequestIsLoggedAndReportedWithItsMessage) {
          Fault{.route = "publishWork", .body = R"({"err":"0","msg":"ok","data":{}})"},
          "url",
          {"token", "autoLogin", "createFolder", "updateFile", "updateFile", "publishWork"}},
+        // The upload before failed after making its folder: this one sends into that folder again.
         {"publish error",
          Fault{.route = "publishWork", .status = 500},
          "injected failure",
-         {"token", "autoLogin", "createFolder", "updateFile", "updateFile", "publishWork"}},
+         {"token", "autoLogin", "updateFile", "updateFile", "publishWork"}},
     };
     WriteFile("Picture", "page-1.jpg", "one");
     WriteFile("Record", "page-1.mp3", "one");

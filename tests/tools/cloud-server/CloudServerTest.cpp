@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,102 @@ TEST_F(CloudServerTest, ADelayedAnswerStillComesAndADroppedOneNever) {
     EXPECT_TRUE(dropped->IsTransportError());
 }
 
+// A slow answer arrives whole over many frames; a stalled one sends its first half and the rest
+// only after the release; a target narrows a fault to the requests that name it.
+TEST_F(CloudServerTest, SlowStalledAndTargetedAnswers) {
+    const std::string body(200, 's');
+    server->AddFault(cloudserver::Fault{.route = "echo", .count = 1, .chunkBytes = 16, .chunkDelayMs = 2});
+    auto slow = HttpRequest::Put(Url("/echo"), body);
+    slow->Send();
+    int frames = 0;
+    while (!slow->IsDone() && frames < kMaxFrames) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(slow->IsDone());
+    EXPECT_EQ(slow->Status(), 200);
+    EXPECT_EQ(slow->Body(), body);
+    EXPECT_GT(frames, 3) << "the pieces came over several frames";
+
+    Control("fault", R"({"route":"echo","stall":true,"count":1})");
+    auto stalled = HttpRequest::Put(Url("/echo"), body);
+    stalled->Send();
+    ASSERT_TRUE(StepUntil([&] { return server->HeldCount() == 1; })) << "a stall counts as a hold";
+    Frames(20);
+    EXPECT_FALSE(stalled->IsDone());
+    EXPECT_NEAR(stalled->DownloadProgress(), 0.5f, 0.01f) << "half the body came";
+    server->ReleaseHeld();
+    ASSERT_TRUE(StepUntil([&] { return stalled->IsDone(); }));
+    EXPECT_EQ(stalled->Body(), body);
+
+    server->AddFault(cloudserver::Fault{.route = "status", .status = 599, .target = "/status/201"});
+    EXPECT_EQ(Run(HttpRequest::Get(Url("/status/200")))->Status(), 200);
+    EXPECT_EQ(Run(HttpRequest::Get(Url("/status/201")))->Status(), 599);
+}
+
+// A server that runs for long keeps a bounded number of tokens and folders: the oldest go first.
+TEST_F(CloudServerTest, OnlyTheNewestTokensAndFoldersAreKept) {
+    auto options = DefaultOptions();
+    options.maxTokens = 2;
+    options.maxFolders = 1;
+    cloudserver::CloudServer bounded(options);
+    const std::string basic = platform::net::Base64::Encode("PemblyCHS:TestClientSecret0001");
+    auto token = [&] {
+        const std::string form = "grant_type=password&username=reader%40example.com&password=p%40ss+word";
+        const std::string answer =
+            bounded.ServeBytes("POST /oauth/token HTTP/1.1\r\nAuthorization: Basic " + basic +
+                               "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                               std::to_string(form.size()) + "\r\nConnection: close\r\n\r\n" + form);
+        return Json::parse(answer.substr(answer.find("\r\n\r\n") + 4)).value("access_token", "");
+    };
+    auto api = [&](const std::string& task, const std::string& bearer, const std::string& body = {}) {
+        const std::string method = body.empty() ? "GET" : "PUT";
+        return bounded.ServeBytes(method + " /index.php?option=com_pembly_api&task=" + task +
+                                  " HTTP/1.1\r\nAuthorization: Bearer " + bearer + "\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    };
+    const std::string first = token(), second = token(), third = token();
+    EXPECT_EQ(bounded.AccessTokens(), (std::set<std::string>{second, third}));
+    EXPECT_EQ(bounded.RefreshTokens().size(), 2u);
+    EXPECT_FALSE(bounded.HasAccessToken(first));
+    EXPECT_TRUE(bounded.HasAccessToken(third));
+    EXPECT_EQ(api("autoLogin", first).rfind("HTTP/1.1 401", 0), 0u) << "the oldest token is gone";
+    EXPECT_EQ(api("autoLogin", third).rfind("HTTP/1.1 200", 0), 0u);
+
+    auto folder = [&] {
+        const std::string answer = api("createFolder", third, R"({"product":"QL208"})");
+        return Json::parse(answer.substr(answer.find("\r\n\r\n") + 4)).at("data").value("folderName", "");
+    };
+    const std::string older = folder(), newer = folder();
+    const std::string toOlder = api("updateFile&folderName=" + older + "&fileName=page-1.jpg", third, "jpg");
+    const std::string toNewer = api("updateFile&folderName=" + newer + "&fileName=page-1.jpg", third, "jpg");
+    EXPECT_NE(toOlder.find(R"("err":"404")"), std::string::npos) << "the oldest folder is forgotten";
+    EXPECT_NE(toNewer.find(R"("err":"0")"), std::string::npos);
+
+    bounded.Reset();
+    EXPECT_TRUE(bounded.AccessTokens().empty());
+    EXPECT_TRUE(bounded.Requests().empty());
+    EXPECT_EQ(api("autoLogin", third).rfind("HTTP/1.1 401", 0), 0u) << "a reset forgets every token";
+}
+
+// The fuzz targets feed bytes through the same request handling without a socket.
+TEST_F(CloudServerTest, BytesServedInMemoryGetTheAnswersAConnectionGets) {
+    cloudserver::CloudServer offline(DefaultOptions());  // never started
+    const std::string two =
+        "GET /status/204 HTTP/1.1\r\nHost: x\r\n\r\n"
+        "PUT /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"
+        "GET /status/200 HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string answer = offline.ServeBytes(two);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 204", 0), 0u) << answer;
+    EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos);
+    EXPECT_NE(answer.find("hello"), std::string::npos);
+    EXPECT_EQ(answer.find("status 200"), std::string::npos) << "nothing is read after Connection: close";
+    EXPECT_EQ(offline.Requests().size(), 2u);
+    EXPECT_EQ(offline.ServeBytes("GET / HTTP/1.1\r\nContent-Length: 9\r\n\r\nabc").find("HTTP/1.1 2"),
+              std::string::npos)
+        << "a cut-off request is not answered as a success";
+}
+
 TEST_F(CloudServerTest, ControlNeedsTheTokenGivenAtStartAndIsOffWithoutOne) {
     EXPECT_EQ(Control("fault", R"({"route":"*","status":500})", nullptr)->Status(), 401);
     EXPECT_EQ(Control("fault", R"({"route":"*","status":500})", "control-7f3b")->Status(), 401);
@@ -338,6 +435,9 @@ TEST(CloudServerProgramTest, BadFlagsAreNamedAndRefused) {
         {"--client a:b --error tokn:500", "--error: unknown route 'tokn'"},
         {"--client a:b --delay token:-5", "--delay milliseconds wants a whole number"},
         {"--client a:b --max-body lots", "--max-body wants a whole number"},
+        {"--client a:b --slow token:16", "--slow wants ROUTE:BYTES:MS"},
+        {"--client a:b --slow token:0:5", "--slow bytes wants a whole number from 1"},
+        {"--client a:b --stall tokn", "--stall: unknown route 'tokn'"},
         {"--client nocolon", "--client wants ID:SECRET"},
         {"--client a:b --port", "--port needs a value"},
         {"--client a:b --colour red", "unknown flag --colour"},
