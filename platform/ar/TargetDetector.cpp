@@ -181,10 +181,18 @@ std::vector<Detection> TargetDetector::DetectAt(const cv::Mat& frameGrey, const 
         int matches, inliers;
     };
     std::vector<Rough> rough;
+    std::vector<std::size_t> voted;
     for (std::size_t c = 0; c < targets_.size(); ++c) {
+        votes_[c] = static_cast<int>(votes[c].sheet.size());
+        if (votes_[c] >= options_.minMatches) voted.push_back(c);
+    }
+    // Fitting costs most where the votes are few and mostly chance: only the best supported.
+    std::stable_sort(voted.begin(), voted.end(),
+                     [&](std::size_t a, std::size_t b) { return votes_[a] > votes_[b]; });
+    if (options_.fitCandidates > 0 && voted.size() > static_cast<std::size_t>(options_.fitCandidates))
+        voted.resize(static_cast<std::size_t>(options_.fitCandidates));
+    for (std::size_t c : voted) {
         const Votes& v = votes[c];
-        votes_[c] = static_cast<int>(v.sheet.size());
-        if (static_cast<int>(v.sheet.size()) < options_.minMatches) continue;
         stages_[c] = Stage::Voted;
         std::vector<uchar> inlier;
         const cv::Mat h =

@@ -16,11 +16,14 @@ struct TrackerOptions {
     int detectEveryTracking = 30;  // frames between detections while targets are being followed
     int frameFeatures = 1000;      // features taken from a frame (0: as many as per reference view)
     int maxSimultaneous = 4;       // targets followed at once
-    float ratio = 0.8f;            // nearest / second-nearest descriptor distance
-    int minMatches = 10;
-    int minInliers = 10;
+    // A loose ratio test and few votes suffice: on blurred, smeared or steep views only a handful of
+    // true matches survive, and the verification below, not the vote, keeps other sheets out.
+    float ratio = 0.9f;  // nearest / second-nearest descriptor distance
+    int minMatches = 6;
+    int minInliers = 6;
     double minInlierRatio = 0.15;
     double ransacThreshold = 4.0;  // pixels of the shrunk frame
+    int fitCandidates = 4;         // targets fitted per detection, the most voted first (0: every one)
 
     // Verification of a detection by aligning the reference picture with the frame
     int alignPoints = 160;

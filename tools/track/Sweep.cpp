@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -120,6 +121,14 @@ cv::Mat LookAlike(const bookart::PrintedTarget& page, const bookart::PrintedTarg
     return out;
 }
 
+// Processor time of the whole process (OpenCV's own threads included): on a loaded machine it says
+// more about the cost than the wall clock does.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 int Usage() {
     std::cerr
         << "usage: track-sweep [options]   (defaults: the production dataset and tracker settings)\n"
@@ -129,7 +138,9 @@ int Usage() {
            "  dataset:   --views 640,320 --tilt-views 50 --tilt-directions N --blur-views 2.5,5 --no-mask\n"
            "             --training N --keep N --training-sides 300,900 --training-blur SIGMA --targets N\n"
            "  detection: --detect-side N --fallback-side N --ratio R --no-print-check\n"
-           "  output:    --stages --explain-misses --dump DIR\n";
+           "             --min-matches N --min-inliers N --min-inlier-ratio R\n"
+           "             --fit-candidates N\n"
+           "  output:    --stages --explain-misses --dump DIR --cv-threads N (1: the cost on one core)\n";
     return 2;
 }
 
@@ -200,6 +211,16 @@ int main(int argc, char** argv) {
                 options.frameFeatures = std::stoi(next());
             } else if (a == "--ratio") {
                 options.ratio = std::stof(next());
+            } else if (a == "--min-matches") {
+                options.minMatches = std::stoi(next());
+            } else if (a == "--min-inliers") {
+                options.minInliers = std::stoi(next());
+            } else if (a == "--min-inlier-ratio") {
+                options.minInlierRatio = std::stod(next());
+            } else if (a == "--fit-candidates") {
+                options.fitCandidates = std::stoi(next());
+            } else if (a == "--cv-threads") {
+                cv::setNumThreads(std::stoi(next()));
             } else if (a == "--targets") {
                 targetCount = std::stoul(next());
             } else if (a == "--span") {
@@ -344,8 +365,8 @@ int main(int argc, char** argv) {
     SyntheticCamera synth(camera, 7 + seed);
     TargetDetector detector(options);
     detector.SetTargets(candidates);
-    std::printf("%-10s %-46s %9s %9s %9s %9s %8s %8s %8s\n", "group", "condition", "found %", "wrong",
-                "err px", "det ms", "feat ms", "match ms", "check ms");
+    std::printf("%-10s %-46s %9s %9s %9s %9s %8s %8s %8s %8s\n", "group", "condition", "found %", "wrong",
+                "err px", "det ms", "feat ms", "match ms", "check ms", "cpu ms");
     int totalWrong = 0;
     for (std::size_t ci = 0; ci < conditions.size(); ++ci) {
         const auto& c = conditions[ci];
@@ -355,7 +376,7 @@ int main(int argc, char** argv) {
         int found = 0, wrong = 0;
         std::vector<int> stageCount(9, 0);
         double trueVotes = 0;
-        double err = 0, ms = 0, featMs = 0, matchMs = 0, verifyMs = 0;
+        double err = 0, ms = 0, featMs = 0, matchMs = 0, verifyMs = 0, cpuMs = 0;
         for (int trial = 0; trial < trials; ++trial) {
             const std::size_t page = static_cast<std::size_t>(trial) % sheets.size();
             const auto& sheet = *sheets[page];
@@ -398,7 +419,9 @@ int main(int argc, char** argv) {
             }
             cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = CpuMs();
             const auto detections = detector.Detect(grey, camera, {}, {}, 4);
+            cpuMs += CpuMs() - cpuStart;
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             featMs += detector.LastTiming().features;
             matchMs += detector.LastTiming().matching;
@@ -442,9 +465,9 @@ int main(int argc, char** argv) {
             }
         }
         totalWrong += wrong;
-        std::printf("%-10s %-46s %8.0f%% %9d %9.2f %9.1f %8.1f %8.1f %8.1f\n", c.group.c_str(),
+        std::printf("%-10s %-46s %8.0f%% %9d %9.2f %9.1f %8.1f %8.1f %8.1f %8.1f\n", c.group.c_str(),
                     c.label.c_str(), 100.0 * found / trials, wrong, found ? err / found : 0.0, ms / trials,
-                    featMs / trials, matchMs / trials, verifyMs / trials);
+                    featMs / trials, matchMs / trials, verifyMs / trials, cpuMs / trials);
         if (showStages) {
             std::printf("           votes %.0f; stages:", trueVotes / trials);
             for (int s = 0; s < 9; ++s) std::printf(" %d", stageCount[s]);

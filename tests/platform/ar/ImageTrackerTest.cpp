@@ -161,6 +161,8 @@ TEST_F(ImageTrackerTest, DetectsPagesSeenAtASlantPartlyHiddenOrPoorlyLit) {
         {"half hidden from the bottom, tilted", TargetPose::Facing(1.8, 25, 60, 5), {0, 0, 1, 1, 0.5, 2}},
         {"soft focus", TargetPose::Facing(1.9, 15, 0, 30), {0, 1.0, 1, 1, 0, -1}},
         {"dim and flat", TargetPose::Facing(1.9, 20, 90, -60), {3, 0, 0.6, 0.5, 0, -1}},
+        // Steep enough that only a handful of feature matches survive: the vote must keep them.
+        {"tilted 58 degrees, turned", TargetPose::Facing(1.7, 58, 120, 35), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
