@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -290,6 +292,9 @@ class Soak {
         for (const auto& entry : capture.Entries()) errors_ += entry.level == engine::LogLevel::Error;
         if (ok) {
             ++passed_[name];
+            // Where memory goes, step by step, for a run that grows.
+            std::printf("Soak: %s done, RSS %ld kB\n", name.c_str(), ResidentKilobytes());
+            std::fflush(stdout);
             return;
         }
         ++failures_;
@@ -297,6 +302,14 @@ class Soak {
         std::fflush(stdout);
         table_->Clear();
         if (!IsLoaded("Home")) GoTo("Home");
+    }
+    static long ResidentKilobytes() {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("VmRSS:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+        return -1;
     }
     bool Fail(const std::string& where) {
         failedAt_ = where;
