@@ -13,6 +13,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/core/ChangeSceneSignal.h"
 #include "app/core/GlobalData.h"
 #include "app/core/ProjectInstaller.h"
@@ -59,6 +63,14 @@ std::atomic<bool> stopRequested{false};
 
 extern "C" void OnStopSignal(int) {
     stopRequested = true;
+}
+
+// Hands the heap's free pages back to the system (glibc keeps them, in every worker thread's own
+// arena, at the highest mark each has reached).
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 bool ParseInt(const std::string& text, int& out) {
@@ -241,11 +253,21 @@ void AppMain::Boot(const AppOptions& options) {
     platform::l10n::LocalizationManager::Initialize();
     Project::Helper::PopupTemplates::RegisterAll();
     RegisterScenes();
-    // One line per scene, so that a run's log tells where the app went.
+    // One line per scene, so that a run's log tells where the app went. A scene change frees the
+    // last scene's pictures, meshes and buffers at the end of its frame; then the free memory goes
+    // back to the system, so a long session does not keep the peak of every scene it went through.
+    auto sceneChanged = std::make_shared<bool>(false);
     platform::engine::SceneManager::AddSceneLoadedListener(
-        [](platform::engine::Scene& scene, platform::engine::LoadSceneMode) {
+        [sceneChanged](platform::engine::Scene& scene, platform::engine::LoadSceneMode) {
             Log::Info("Scene loaded: " + scene.Name());
+            *sceneChanged = true;
         });
+    platform::engine::FrameLoop::Get().Add(
+        platform::engine::Phase::DeferredDestroy,
+        [sceneChanged] {
+            if (std::exchange(*sceneChanged, false)) ReleaseFreedMemory();
+        },
+        1000);
 
     auto settings = std::make_unique<Project::ProjectSettingsInstaller>();
     settings->projectSettings.debugConsoleTemplate = platform::services::DebugConsole::MakeTemplate();

@@ -16,6 +16,9 @@ struct Sound {
     std::shared_ptr<engine::Object> clip;
 };
 
+// Plays remembered by History: the latest ones, so a long run does not grow with every play.
+constexpr std::size_t kHistoryLimit = 256;
+
 struct State {
     std::map<std::string, std::map<std::string, Sound, std::less<>>, std::less<>> databases;
     std::vector<std::shared_ptr<SoundController>> playing;
@@ -56,6 +59,7 @@ bool SoundManager::HasSound(std::string_view database, std::string_view soundNam
 
 std::shared_ptr<SoundController> SoundManager::Play(std::string_view database, std::string_view soundName) {
     State& s = S();
+    if (s.history.size() >= kHistoryLimit) s.history.erase(s.history.begin());
     s.history.push_back(std::string(database) + "/" + std::string(soundName));
     const Sound* sound = FindSound(database, soundName);
     auto controller = std::make_shared<SoundController>(std::string(database), std::string(soundName), sound,
@@ -65,6 +69,8 @@ std::shared_ptr<SoundController> SoundManager::Play(std::string_view database, s
                              std::string(database) + "'");
         return controller;
     }
+    // Without a mixer asking for Playing() every frame, ended sounds are let go here.
+    std::erase_if(s.playing, [](const std::shared_ptr<SoundController>& c) { return !c->IsPlaying(); });
     s.playing.push_back(controller);
     if (sound->length > 0.0f && !sound->loop) {
         std::weak_ptr<SoundController> weak = controller;

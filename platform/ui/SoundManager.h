@@ -28,7 +28,7 @@ class SoundManager {
     static std::shared_ptr<SoundController> Play(std::string_view database, std::string_view soundName);
     static void StopAllSounds();
 
-    // The sounds playing now, and every play asked for so far as "database/sound".
+    // The sounds playing now, and the plays asked for as "database/sound" (the latest 256).
     static std::vector<std::shared_ptr<SoundController>> Playing();
     static const std::vector<std::string>& History();
 };

@@ -159,10 +159,38 @@ TYPED_TEST(FrameAnimationTest, EveryPlayWaitsStartInAgainAndShowsNothingBeforeIt
 }
 
 TYPED_TEST(FrameAnimationTest, TheTimerEndsWithTheComponent) {
-    this->animation->Play(false, true, true);
-    this->Steps(1);
+    // The component alone: its target stays and keeps the frame it showed, although the loop
+    // would have gone on. The component with its object: both go. Either way the frames are let go.
     engine::Object::Destroy(this->object);
-    this->Frames(3 * this->kFramesPerStep);  // nothing steps a destroyed component (ASan would see it)
+    this->Frames(1);
+    for (const bool wholeObject : {false, true}) {
+        SCOPED_TRACE(wholeObject ? "object destroyed" : "component destroyed");
+        this->object = engine::GameObject::Create("Animated");
+        this->animation = TypeParam::Make(this->object);
+        this->animation->speed = this->kSpeed;
+        this->animation->frames = this->frames;
+        this->Frames(1);
+        this->animation->Play(false, true, true);
+        this->Steps(2);
+        const engine::Sprite* shown = this->Shown().get();
+        ASSERT_NE(shown, nullptr);
+        if (wholeObject) {
+            engine::Object::Destroy(this->object);
+        } else {
+            engine::Object::Destroy(this->animation);
+        }
+        this->animation = nullptr;
+        this->Frames(4 * this->kFramesPerStep);
+        if (!wholeObject) {
+            EXPECT_EQ(this->Shown().get(), shown) << "a destroyed component stepped its target";
+        }
+        for (std::size_t i = 0; i < this->frames.size(); ++i) {
+            if (!wholeObject && this->frames[i].get() == shown) continue;  // the target still shows it
+            EXPECT_EQ(this->frames[i].use_count(), 1) << "frame " << i << " is still held";
+        }
+        if (!wholeObject) engine::Object::Destroy(this->object);
+        this->Frames(1);
+    }
 }
 
 TEST(FrameAnimationStart, AnAutomaticStartUsesItsFlagsAndAMissingTargetShowsNothing) {

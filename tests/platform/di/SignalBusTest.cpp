@@ -151,10 +151,11 @@ TEST_F(ChildBusTest, AHandlerMayDestroyTheBusThatIsFiring) {
         got.push_back("first");
         scene.reset();
     });
-    scene->Subscribe<Countdown>([&] { got.push_back("second"); });
+    auto held = std::make_shared<int>(0);  // what the second handler holds
+    scene->Subscribe<Countdown>([this, held] { got.push_back("second"); });
     scene->Fire<Countdown>();
-    EXPECT_EQ(scene, nullptr);
     EXPECT_THAT(got, ElementsAre("first", "second")) << "the fire in progress finishes its snapshot";
+    EXPECT_EQ(held.use_count(), 1) << "the handlers went with the bus once the fire ended";
 }
 
 TEST_F(ChildBusTest, ASceneMayShadowAProjectSignalWithItsOwn) {

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,14 +90,15 @@ TEST_F(SubjectTest, DisposingDuringDeliveryIsSafeAndTakesEffectAtOnce) {
 TEST_F(SubjectTest, HandlerMayDestroyTheSubjectItListensTo) {
     auto subject = std::make_unique<Subject<int>>();
     int calls = 0;
+    auto held = std::make_shared<int>(0);  // what the second handler holds
     subject->Subscribe([&](int) {
         ++calls;
         subject.reset();
     });
-    subject->Subscribe([&](int) { ++calls; });
+    subject->Subscribe([&calls, held](int) { ++calls; });
     subject->OnNext(1);
-    EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(subject);
+    EXPECT_EQ(calls, 2) << "the delivery under way reaches every handler";
+    EXPECT_EQ(held.use_count(), 1) << "the handlers went with the subject once the delivery ended";
 }
 
 TEST_F(SubjectTest, CompositeClearEndsItsSubscriptionsAndStaysUsable) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Input.h"
@@ -41,6 +43,29 @@ TEST_F(ServicesTest, TheSoundManagerRecordsWhatPlaysUntilItStops) {
     EXPECT_TRUE(ui::SoundManager::Playing().empty());
     EXPECT_EQ(ui::SoundManager::History(),
               (std::vector<std::string>{"Music/HomeMusic", "Effects/Ding", "Music/Nope"}));
+}
+
+// A long run without a mixer (headless) plays thousands of sounds: the ended ones are let go and
+// the history keeps only the latest plays.
+TEST_F(ServicesTest, TheSoundManagerHoldsNothingOfEndedSoundsInALongRun) {
+    constexpr int kPlays = 600;
+    std::vector<std::weak_ptr<ui::SoundController>> played;
+    for (int i = 0; i < kPlays; ++i) {
+        const std::string name = "Effect" + std::to_string(i);
+        ui::SoundManager::AddSound("Effects", name, 0.5f);
+        auto sound = ui::SoundManager::Play("Effects", name);
+        ASSERT_TRUE(sound->IsPlaying());
+        sound->Stop();
+        played.push_back(sound);
+    }
+    auto last = ui::SoundManager::Play("Effects", "Effect0");
+    const auto held = std::count_if(played.begin(), played.end(), [](const auto& w) { return !w.expired(); });
+    EXPECT_EQ(held, 0) << "ended sounds are still held";
+    const auto& history = ui::SoundManager::History();
+    ASSERT_EQ(history.size(), 256u);
+    EXPECT_EQ(history.back(), "Effects/Effect0");
+    EXPECT_EQ(history.front(), "Effects/Effect" + std::to_string(kPlays - 255));
+    EXPECT_EQ(ui::SoundManager::Playing().size(), 1u);
 }
 
 TEST_F(ServicesTest, AProgressorMovesToItsTargetAtOnceOrOverItsDuration) {
@@ -127,8 +152,15 @@ TEST_F(ServicesTest, RepeatingCallsKeepTheirScheduleAndEndWithTheirComponent) {
         *ticker, "Tick", [ticker] { ticker->Tick(); }, 0.0f, 0.0f);  // every frame
     Frames(3);
     EXPECT_EQ(ticker->frames.size(), 6u);
+    // The calls end with their component: one that counts outside it stops with it too.
+    int counted = 0;
+    ui::Invoker::InvokeRepeating(
+        *ticker, "Count", [&counted] { ++counted; }, 0.0f, 0.0f);
+    Frames(2);
+    EXPECT_EQ(counted, 2);
     engine::Object::Destroy(ticker->GameObject());
-    Frames(3);  // gone with its component (nothing touches the freed object)
+    Frames(3);
+    EXPECT_EQ(counted, 2) << "a call of a destroyed component ran";
 }
 
 TEST_F(ServicesTest, AOneShotCallRunsOnce) {

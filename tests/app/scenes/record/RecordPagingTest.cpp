@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/scenes/record/ScrollRectHelper.h"
+#include "platform/tween/Tweens.h"
 #include "tests/app/scenes/record/RecordSceneFixture.h"
 
 namespace recordtest {
@@ -110,9 +111,11 @@ TEST_F(RecordPagingTest, TwoFastChangesShowOnlyTheLatestPagesModel) {
 
 TEST_F(RecordPagingTest, AModelCallStillWaitingWhenTheSceneCloses) {
     ui.Tap(*Pager().nextButton.Get());
+    ASSERT_TRUE(platform::tween::Tweens::IsTweening(&Pager())) << "the model call waits on the pager";
     Close();
     Seconds(1.0);  // the call died with the pager
     EXPECT_EQ(engine::FindObjectOfType<PageView>(), nullptr);
+    EXPECT_EQ(platform::tween::Tweens::ActiveCount(), 0) << "the waiting call was dropped, not left to run";
 }
 
 // A list whose content is exactly as large as its viewport has nothing to scroll.
