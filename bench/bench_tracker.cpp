@@ -1,7 +1,8 @@
 // Cost of the image tracker on the packaged book dataset (14 targets) with synthetic camera frames
 // of a coloured page moving slowly: a detection beside a SIFT recipe on the same frames, the
-// per-frame cost while a page is followed (periodic detections and re-alignments included) and
-// while one is searched for in the background, and a baseline that detects on every frame.
+// per-frame cost while a page is followed (periodic detections and re-alignments included), and a
+// baseline that detects on every frame. What a frame costs while a search runs in the background,
+// and how soon a page is found, are in bench_tracking.
 // Needs the build's generated assets (the book_assets target): <build>/assets/ArTrack and
 // <build>/assets/book, found next to this program's folder.
 #include <benchmark/benchmark.h>
@@ -157,27 +158,6 @@ void BM_SiftRecipe(benchmark::State& state) {
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
 
-// What a frame costs the frame loop while the page is being searched for on the thread pool: the
-// frames show no page, so a search is always under way.
-void BM_FrameWhileSearching(benchmark::State& state) {
-    if (!BookDataset()) return state.SkipWithError("no dataset");
-    const Sequence& s = Frames(SizeOf(state));
-    TrackerOptions options;
-    options.searchInBackground = true;
-    auto tracker = MakeTracker(s, options);
-    SyntheticCamera empty(s.camera, 5);
-    std::vector<cv::Mat> frames;
-    for (int k = 0; k < 8; ++k) frames.push_back(empty.Render({}, k));
-    std::size_t i = 0;
-    int searching = 0;
-    for (auto _ : state) {
-        tracker->ProcessFrame(frames[i++ % frames.size()]);
-        searching += tracker->Searching();
-    }
-    state.counters["searching"] = benchmark::Counter(searching, benchmark::Counter::kAvgIterations);
-    platform::async::ThreadPool::Get().WaitIdle();
-}
-
 // Following the page: the cost of an average frame, periodic detections included.
 void BM_TrackingPerFrame(benchmark::State& state) {
     if (!BookDataset()) return state.SkipWithError("no dataset");
@@ -215,11 +195,6 @@ void BM_DetectEveryFrame(benchmark::State& state) {
 
 BENCHMARK(BM_Detection)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SiftRecipe)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_FrameWhileSearching)
-    ->Args({640, 480})
-    ->Args({1280, 720})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(240);
 BENCHMARK(BM_TrackingPerFrame)
     ->Args({640, 480})
     ->Args({1280, 720})
