@@ -37,18 +37,10 @@ ssize_t FullDiskWrite(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, n);
 }
 
-std::optional<std::string> Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::map<std::string, std::optional<std::string>> Snapshot(const fs::path& folder,
                                                            const std::vector<std::string>& files) {
     std::map<std::string, std::optional<std::string>> snapshot;
-    for (const auto& file : files) snapshot[file] = Read(folder / file);
+    for (const auto& file : files) snapshot[file] = reliability::ReadFile(folder / file);
     return snapshot;
 }
 

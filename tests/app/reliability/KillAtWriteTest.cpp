@@ -42,14 +42,6 @@ long FromEnvironment(const char* name, long fallback) {
     return text != nullptr && *text != '\0' ? std::atol(text) : fallback;
 }
 
-std::optional<std::string> Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> AllFiles() {
     std::vector<std::string> files;
     for (const auto& saver : reliability::Savers())
@@ -59,7 +51,7 @@ std::vector<std::string> AllFiles() {
 
 Files Snapshot(const fs::path& folder) {
     Files files;
-    for (const std::string& file : AllFiles()) files[file] = Read(folder / file);
+    for (const std::string& file : AllFiles()) files[file] = reliability::ReadFile(folder / file);
     return files;
 }
 
@@ -131,8 +123,8 @@ class Children {
         const std::string text = answer;
         child.killed = text == "killed\n";
         if (text.starts_with("exit ")) child.code = std::atoi(text.c_str() + 5);
-        child.out = Read(out).value_or("");
-        child.err = Read(err).value_or("");
+        child.out = reliability::ReadFile(out).value_or("");
+        child.err = reliability::ReadFile(err).value_or("");
         return child;
     }
 

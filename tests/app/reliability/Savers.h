@@ -1,6 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,15 @@ inline constexpr const char* kGenerationKey = "Generation";
 inline constexpr const char* kPasswordKey = "UserPasswordKey";
 inline std::string Secret(int g) {
     return "secret-" + std::to_string(g);
+}
+
+// The file's bytes, or nothing when it cannot be opened.
+inline std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace reliability
