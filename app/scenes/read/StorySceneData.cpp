@@ -7,7 +7,6 @@
 
 #include "app/core/GlobalData.h"
 #include "app/core/PageDecorationAssets.h"
-#include "app/core/PageIcon.h"
 #include "app/core/PageModel.h"
 #include "app/helpers/BookPageLayout.h"
 #include "app/helpers/PageModelObject.h"
@@ -46,7 +45,6 @@ namespace ui = platform::ui;
 using Project::Helper::SceneWidgets::MakeButton;
 using Project::Helper::SceneWidgets::Picture;
 using Project::Helper::SceneWidgets::Rect;
-using Project::SO::PageIcon;
 
 // Every layout number of the scene, in canvas units of a portrait phone (1080 x 1920).
 namespace layout {
