@@ -38,6 +38,7 @@
 #include "platform/async/ThreadPool.h"
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
+#include "tests/support/FrameList.h"
 
 namespace {
 
@@ -152,29 +153,6 @@ void BM_FrameWhileSearching(benchmark::State& state) {
     platform::async::ThreadPool::Get().WaitIdle();
 }
 
-// Plays frames rendered beforehand, so that drawing them costs the real-time loop nothing.
-class Playback : public FrameSource {
-  public:
-    Playback(CameraIntrinsics camera, std::vector<cv::Mat> frames)
-        : camera_(camera), frames_(std::move(frames)) {}
-    bool Open() override { return open_ = true; }
-    void Close() override { open_ = false; }
-    bool IsOpen() const override { return open_; }
-    bool Read(cv::Mat& frame) override {
-        if (next_ >= frames_.size()) return false;
-        frame = frames_[next_++];
-        return true;
-    }
-    CameraIntrinsics Intrinsics() const override { return camera_; }
-    std::string Describe() const override { return "playback"; }
-
-  private:
-    CameraIntrinsics camera_;
-    std::vector<cv::Mat> frames_;
-    std::size_t next_ = 0;
-    bool open_ = false;
-};
-
 struct Entry {
     std::string page;
     std::vector<cv::Mat> frames;
@@ -236,7 +214,7 @@ int PlayEntry(const Entry& e, cv::Size size, double& cornerError) {
     loop.Reset();
     platform::async::ThreadPool::Get().WaitIdle();
     const CameraIntrinsics camera = CameraIntrinsics::FromFieldOfView(size, 60);
-    CameraDevice::SetFrameSource(std::make_shared<Playback>(camera, e.frames));
+    CameraDevice::SetFrameSource(std::make_shared<testsupport::FrameList>(camera, e.frames, "playback"));
     CameraDevice::Start();
     auto& tracker = TrackerManager::GetObjectTracker();
     DataSet* dataSet = tracker.CreateDataSet();

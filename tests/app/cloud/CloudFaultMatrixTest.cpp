@@ -164,20 +164,11 @@ const std::vector<Call>& Calls() {
 
 const std::vector<std::string> kUploadFiles = {"page-1.jpg", "page-2.jpg", "page-1.mp3", "page-2.mp3"};
 
-class CloudFaultMatrixTest : public cloudtest::CloudTest {
+class CloudFaultMatrixTest : public cloudtest::SignedInCloudTest {
   protected:
     void SetUp() override {
         CloudTest::SetUp();
-        platform::engine::Preferences::SetString(UserModel::DEFAULT_LANGUAGE_KEY, "zh-CN");
-        project = std::make_unique<ProjectModel>(ProjectModel::Settings{});
-        lock = std::make_unique<LockModel>(
-            bus, LockModel::Settings{},
-            platform::di::Lazy<UserModel>([this]() -> UserModel& { return *user; }));
-        user = std::make_unique<UserModel>(*project, *lock);
-        user->SetUserAccount(cloudtest::kAccount);
-        user->SetUserPassword(cloudtest::kPassword);
-        user->SetBookName("Mia's Orchard");
-        model = std::make_unique<CloudModel>(*user);
+        SignIn("Mia's Orchard");
         for (const auto& name : kUploadFiles) {
             const fs::path folder = DataDir() / (name.ends_with(".jpg") ? "Picture" : "Record");
             fs::create_directories(folder);
@@ -313,11 +304,6 @@ class CloudFaultMatrixTest : public cloudtest::CloudTest {
         EXPECT_EQ(copies, once) << "each page file once on the server";
     }
 
-    platform::di::SignalBus bus;
-    std::unique_ptr<ProjectModel> project;
-    std::unique_ptr<LockModel> lock;
-    std::unique_ptr<UserModel> user;
-    std::unique_ptr<CloudModel> model;
     platform::rx::CompositeDisposable subs;
     std::vector<std::string> seen;  // the flows' outcome events, by name
     std::vector<std::string> opened;

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "app/cloud/CloudModel.h"
 #include "app/cloud/CloudService.h"
+#include "app/core/LockModel.h"
+#include "app/core/ProjectModel.h"
+#include "app/core/UserModel.h"
 #include "platform/async/Task.h"
+#include "platform/di/Lazy.h"
+#include "platform/di/SignalBus.h"
+#include "platform/engine/Preferences.h"
 #include "tests/platform/net/LoopbackFixture.h"
 
 namespace cloudtest {
@@ -17,7 +25,7 @@ constexpr const char* kPassword = "p@ss word";
 
 // The loopback server as both cloud domains: zh-CN at 127.0.0.1, zh-TW at localhost under "/tw".
 class CloudTest : public testsupport::LoopbackTest {
-protected:
+  protected:
     void SetUp() override {
         LoopbackTest::SetUp();
         const std::string cn = server->BaseUrl();
@@ -64,6 +72,34 @@ protected:
             return false;
         }
     }
+};
+
+// A parent signed in on the zh-CN domain with a named book: the models a cloud flow runs on.
+class SignedInCloudTest : public CloudTest {
+  protected:
+    using CloudModel = zorp::Project::Model::CloudModel;
+    using LockModel = zorp::Project::Model::LockModel;
+    using ProjectModel = zorp::Project::Model::ProjectModel;
+    using UserModel = zorp::Project::Model::UserModel;
+
+    void SignIn(const std::string& book) {
+        platform::engine::Preferences::SetString(UserModel::DEFAULT_LANGUAGE_KEY, "zh-CN");
+        project = std::make_unique<ProjectModel>(ProjectModel::Settings{});
+        lock = std::make_unique<LockModel>(
+            bus, LockModel::Settings{},
+            platform::di::Lazy<UserModel>([this]() -> UserModel& { return *user; }));
+        user = std::make_unique<UserModel>(*project, *lock);
+        user->SetUserAccount(kAccount);
+        user->SetUserPassword(kPassword);
+        user->SetBookName(book);
+        model = std::make_unique<CloudModel>(*user);
+    }
+
+    platform::di::SignalBus bus;
+    std::unique_ptr<ProjectModel> project;
+    std::unique_ptr<LockModel> lock;
+    std::unique_ptr<UserModel> user;
+    std::unique_ptr<CloudModel> model;
 };
 
 }  // namespace cloudtest

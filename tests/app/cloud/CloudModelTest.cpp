@@ -88,22 +88,13 @@ struct Events {
     }
 };
 
-class CloudModelTest : public cloudtest::CloudTest {
+class CloudModelTest : public cloudtest::SignedInCloudTest {
   protected:
     static constexpr const char* kBook = "Mia's Orchard";
 
     void SetUp() override {
         CloudTest::SetUp();
-        platform::engine::Preferences::SetString(UserModel::DEFAULT_LANGUAGE_KEY, "zh-CN");
-        project = std::make_unique<ProjectModel>(ProjectModel::Settings{});
-        lock = std::make_unique<LockModel>(
-            bus, LockModel::Settings{},
-            platform::di::Lazy<UserModel>([this]() -> UserModel& { return *user; }));
-        user = std::make_unique<UserModel>(*project, *lock);
-        user->SetUserAccount(cloudtest::kAccount);
-        user->SetUserPassword(cloudtest::kPassword);
-        user->SetBookName(kBook);
-        model = std::make_unique<CloudModel>(*user);
+        SignIn(kBook);
         events = std::make_unique<Events>(*model);
         fs::create_directories(DataDir() / "Picture");
         fs::create_directories(DataDir() / "Record");
@@ -172,11 +163,6 @@ class CloudModelTest : public cloudtest::CloudTest {
         log.Clear();
     }
 
-    platform::di::SignalBus bus;
-    std::unique_ptr<ProjectModel> project;
-    std::unique_ptr<LockModel> lock;
-    std::unique_ptr<UserModel> user;
-    std::unique_ptr<CloudModel> model;
     std::unique_ptr<Events> events;
 };
 

@@ -8,33 +8,11 @@
 #include "platform/ar/FrameSource.h"
 #include "platform/ar/TrackerManager.h"
 #include "tests/support/FrameDriver.h"
+#include "tests/support/FrameList.h"
 
 namespace {
 
 using namespace platform;
-
-// Hands out the frames it was given, one a read.
-class ListSource : public ar::FrameSource {
-  public:
-    explicit ListSource(std::vector<cv::Mat> frames) : frames_(std::move(frames)) {}
-    bool Open() override { return open_ = true; }
-    void Close() override { open_ = false; }
-    bool IsOpen() const override { return open_; }
-    bool Read(cv::Mat& frame) override {
-        if (next_ >= frames_.size()) return false;
-        frame = frames_[next_++];
-        return true;
-    }
-    ar::CameraIntrinsics Intrinsics() const override {
-        return ar::CameraIntrinsics::FromFieldOfView({64, 48}, 60);
-    }
-    std::string Describe() const override { return "the list"; }
-
-  private:
-    std::vector<cv::Mat> frames_;
-    std::size_t next_ = 0;
-    bool open_ = false;
-};
 
 class CameraDeviceTest : public testsupport::FrameTest {};
 
@@ -81,8 +59,8 @@ TEST_F(CameraDeviceTest, RefusesFramesTheTrackerCannotUseBeforeCopyingThem) {
         SCOPED_TRACE(c.what);
         engine::FrameLoop::Get().Reset();
         log.Clear();
-        ar::CameraDevice::SetFrameSource(
-            std::make_shared<ListSource>(std::vector{good, c.frame, c.frame, good}));
+        ar::CameraDevice::SetFrameSource(std::make_shared<testsupport::FrameList>(
+            ar::CameraIntrinsics::FromFieldOfView({64, 48}, 60), std::vector{good, c.frame, c.frame, good}));
         ASSERT_TRUE(ar::CameraDevice::Start());
         ar::TrackerManager::GetObjectTracker().Start();
         const auto texture = ar::CameraDevice::Texture();
