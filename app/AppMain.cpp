@@ -73,6 +73,15 @@ void ReleaseFreedMemory() {
 #endif
 }
 
+// Pictures, frames and textures of a megabyte or more get pages of their own, given back when they
+// are freed. By default glibc raises this limit to the largest block freed so far, after which
+// such blocks fill the arenas, and over a long session the resident size creeps up with them.
+void KeepLargeBlocksApart() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 bool ParseInt(const std::string& text, int& out) {
     const char* end = text.data() + text.size();
     auto [at, error] = std::from_chars(text.data(), end, out);
@@ -248,6 +257,7 @@ void AppMain::RegisterScenes() {
 }
 
 void AppMain::Boot(const AppOptions& options) {
+    KeepLargeBlocksApart();
     Application::SetProductName(kProductName);
     if (options.dataDir) Application::SetPersistentDataPath(*options.dataDir);
     platform::l10n::LocalizationManager::Initialize();

@@ -7,6 +7,8 @@
 //
 // Every step of the script that does not happen in its time is one "Soak: step failed" line; the
 // program ends with a "Soak: loops" summary and exits 1 when a step failed.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -293,7 +295,10 @@ class Soak {
         if (ok) {
             ++passed_[name];
             // Where memory goes, step by step, for a run that grows.
-            std::printf("Soak: %s done, RSS %ld kB\n", name.c_str(), ResidentKilobytes());
+            const auto heap = mallinfo2();
+            std::printf("Soak: %s done, heap %zu kB in use, %zu kB held, RSS %ld kB\n", name.c_str(),
+                        (heap.uordblks + heap.hblkhd) / 1024, (heap.arena + heap.hblkhd) / 1024,
+                        ResidentKilobytes());
             std::fflush(stdout);
             return;
         }
