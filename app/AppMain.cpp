@@ -75,10 +75,12 @@ void ReleaseFreedMemory() {
 
 // Pictures, frames and textures of a megabyte or more get pages of their own, given back when they
 // are freed. By default glibc raises this limit to the largest block freed so far, after which
-// such blocks fill the arenas, and over a long session the resident size creeps up with them.
+// such blocks fill the arenas, and over a long session the resident size creeps up with them. It
+// raises the trim threshold along with it, so that is set back to glibc's default too.
 void KeepLargeBlocksApart() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
 #endif
 }
 
