@@ -113,6 +113,11 @@ void DescriptorIndex::KnnMatch(const cv::Mat& queries, int k, const std::vector<
     matches = std::move(found);
 }
 
+// Built twice, with and without the popcount instruction, and chosen when the program loads: the
+// baseline x86-64 target has none, and the library call for it was a fifth of the matching.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector<bool>& allowed,
                                 std::vector<std::vector<cv::DMatch>>& matches) const {
     std::vector<std::uint32_t> seen(static_cast<std::size_t>(references_.rows), 0);
