@@ -115,7 +115,8 @@ void DescriptorIndex::KnnMatch(const cv::Mat& queries, int k, const std::vector<
 
 // Built twice, with and without the popcount instruction, and chosen when the program loads: the
 // baseline x86-64 target has none, and the library call for it was a fifth of the matching.
-#if defined(__x86_64__) && defined(__GNUC__)
+// (GCC only: clang takes the attribute only on a first declaration, and builds only the fuzzers.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector<bool>& allowed,
