@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ar/DatasetBuilder.h"
+#include "platform/ar/OutlineFinder.h"
 #include "platform/ar/PrintCheck.h"
 #include "platform/ar/SheetAligner.h"
 #include "platform/ar/SyntheticCamera.h"
@@ -462,6 +463,15 @@ int main(int argc, char** argv) {
                                  std::to_string(a->distinctPoints))
                                     .c_str()
                               : "fails");
+                std::printf("    truth:");
+                for (const auto& p : truth) std::printf(" (%.0f %.0f)", p.x, p.y);
+                std::printf("\n");
+                for (const auto& q : OutlineFinder::Find(grey, options.outlineMinArea,
+                                                         static_cast<std::size_t>(options.outlineQuads))) {
+                    std::printf("    outline:");
+                    for (const auto& p : q) std::printf(" (%.0f %.0f)", p.x, p.y);
+                    std::printf("\n");
+                }
             }
         }
         totalWrong += wrong;
