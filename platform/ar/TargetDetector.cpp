@@ -112,7 +112,10 @@ void TargetDetector::SetTargets(std::vector<const TargetModel*> targets) {
         kept.convertTo(weight, CV_32F, 1.0 / 255);
         if (cv::sum(weight)[0] < 0.1 * kThumb * kThumb)
             weight = cv::Mat(kThumb, kThumb, CV_32F, cv::Scalar(1));
-        outlines_.thumbs.push_back(Normalised(thumb, weight));
+        // Without a print mask nothing tells a look-alike sharing the book's frame from this page
+        // but features: no outline fits for it.
+        const bool masked = cv::countNonZero(model->Reference().mask != TargetReference::kDistinct) > 0;
+        outlines_.thumbs.push_back(masked ? Normalised(thumb, weight) : cv::Mat());
         outlines_.thumbWeights.push_back(weight);
     }
     for (auto& g : groups_) {
