@@ -137,6 +137,9 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
 }
 
 bool PrintCheck::Agrees(const Result& result) {
+    // Where blur or smear leaves little agreeing, a few contradicting cells are what a look-alike
+    // page shows: then one is the most allowed.
+    if (2 * result.agreeing < result.cells && result.contradicting > 1) return false;
     return result.contradicting <= std::max(1, result.cells / 10);
 }
 

@@ -28,7 +28,7 @@ class PrintCheck {
     // Compares at `side` pixels along the sheet's longer side.
     static Result Compare(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography,
                           int side = 256);
-    // No more than a few contradicting cells.
+    // No more than a few contradicting cells, and no more than one where few cells agree.
     static bool Agrees(const Result& result);
     // The verdict used by detection.
     static bool Agrees(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography);

@@ -10,21 +10,38 @@
 
 namespace platform::ar {
 
-std::optional<Alignment> SheetAligner::Align(const cv::Mat& frameGrey, const TargetModel& model,
-                                             const cv::Matx33d& homography, const TrackerOptions& options) {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The reference picture warped into the frame region around the sheet's quadrilateral, at `scale`
+// times the frame's resolution, with the part of it that shows the sheet.
+struct Warped {
+    cv::Rect roi;  // in full-frame pixels
+    cv::Matx33d sheetToRoi;
+    cv::Mat picture, usable;
+};
+
+std::optional<Warped> WarpReference(const cv::Mat& frameGrey, const TargetModel& model,
+                                    const cv::Matx33d& homography, double scale) {
     const Quad quad = TargetGeometry::ProjectCorners(homography);
+    for (const auto& p : quad) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    }
     cv::Rect2f bounds = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end()));
     constexpr int kPad = 12;
     const cv::Rect frameRect(0, 0, frameGrey.cols, frameGrey.rows);
-    const cv::Rect roi =
+    Warped w;
+    w.roi =
         cv::Rect(static_cast<int>(std::floor(bounds.x)) - kPad, static_cast<int>(std::floor(bounds.y)) - kPad,
                  static_cast<int>(std::ceil(bounds.width)) + 2 * kPad,
                  static_cast<int>(std::ceil(bounds.height)) + 2 * kPad) &
         frameRect;
-    if (roi.width < 24 || roi.height < 24) return std::nullopt;
+    if (w.roi.width < 24 || w.roi.height < 24) return std::nullopt;
 
     double onScreen = 0;
     for (int i = 0; i < 4; ++i) onScreen = std::max(onScreen, cv::norm(quad[(i + 1) % 4] - quad[i]));
+    onScreen *= scale;
     // The reference at about its size on screen, area-averaged, so that it compares with the frame.
     cv::Mat picture = model.Picture(onScreen);
     cv::Mat pictureMask = model.Mask(onScreen);
@@ -35,17 +52,158 @@ std::optional<Alignment> SheetAligner::Align(const cv::Mat& frameGrey, const Tar
         cv::resize(picture, picture, size, 0, 0, cv::INTER_AREA);
         cv::resize(pictureMask, pictureMask, size, 0, 0, cv::INTER_NEAREST);
     }
-    const cv::Matx33d toRoi(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
-    const cv::Matx33d sheetToRoi = toRoi * homography;
-    const cv::Matx33d pictureToRoi = sheetToRoi * TargetGeometry::ImageToSheet(picture.size());
+    const cv::Matx33d toRoi =
+        TargetGeometry::Rescale(scale) * cv::Matx33d(1, 0, -w.roi.x, 0, 1, -w.roi.y, 0, 0, 1);
+    w.sheetToRoi = toRoi * homography;
+    const cv::Matx33d pictureToRoi = w.sheetToRoi * TargetGeometry::ImageToSheet(picture.size());
+    const cv::Size size(std::max(1, static_cast<int>(std::lround(w.roi.width * scale))),
+                        std::max(1, static_cast<int>(std::lround(w.roi.height * scale))));
+    cv::Mat warpedMask;
+    cv::warpPerspective(picture, w.picture, pictureToRoi, size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::warpPerspective(pictureMask, warpedMask, pictureToRoi, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                        cv::Scalar(0));
+    w.usable = warpedMask > 0;
+    cv::erode(w.usable, w.usable, cv::Mat(), cv::Point(-1, -1), 2);
+    return w;
+}
 
-    cv::Mat warped, warpedMask;
-    cv::warpPerspective(picture, warped, pictureToRoi, roi.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    cv::warpPerspective(pictureMask, warpedMask, pictureToRoi, roi.size(), cv::INTER_NEAREST,
-                        cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::Mat usable = warpedMask > 0;
-    cv::erode(usable, usable, cv::Mat(), cv::Point(-1, -1), 2);
+// A straight smear of `length` pixels along `degrees`, summing to one.
+cv::Mat LineKernel(double length, double degrees) {
+    const int side = static_cast<int>(std::ceil(length)) | 1;
+    cv::Mat kernel(side, side, CV_32F, cv::Scalar(0));
+    const double a = degrees * kPi / 180;
+    const cv::Point2d centre((side - 1) / 2.0, (side - 1) / 2.0);
+    const int steps = 8 * side;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = (static_cast<double>(i) / steps - 0.5) * length;
+        const cv::Point2d p = centre + t * cv::Point2d(std::cos(a), std::sin(a));
+        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+        const double fx = p.x - x, fy = p.y - y;
+        auto put = [&](int px, int py, double weight) {
+            if (px >= 0 && py >= 0 && px < side && py < side)
+                kernel.at<float>(py, px) += static_cast<float>(weight);
+        };
+        put(x, y, (1 - fx) * (1 - fy));
+        put(x + 1, y, fx * (1 - fy));
+        put(x, y + 1, (1 - fx) * fy);
+        put(x + 1, y + 1, fx * fy);
+    }
+    return kernel / cv::sum(kernel)[0];
+}
+
+cv::Mat GaussianKernel(double sigma) {
+    const int side = static_cast<int>(std::ceil(3 * sigma)) * 2 + 1;
+    const cv::Mat g = cv::getGaussianKernel(side, sigma, CV_32F);
+    return g * g.t();
+}
+
+double Correlation(const cv::Mat& a, const cv::Mat& b, const cv::Mat& where) {
+    cv::Mat fa, fb;
+    a.convertTo(fa, CV_32F);
+    b.convertTo(fb, CV_32F);
+    const cv::Scalar ma = cv::mean(fa, where), mb = cv::mean(fb, where);
+    fa -= ma;
+    fb -= mb;
+    fa.setTo(0, where == 0);
+    fb.setTo(0, where == 0);
+    const double den = std::sqrt(fa.dot(fa) * fb.dot(fb));
+    return den > 0 ? fa.dot(fb) / den : 0;
+}
+
+}  // namespace
+
+std::optional<cv::Matx33d> SheetAligner::Approach(const cv::Mat& frameGrey, const TargetModel& model,
+                                                  const cv::Matx33d& homography) {
+    cv::Matx33d h = homography;
+    for (double side : {48.0, 96.0}) {
+        const Quad quad = TargetGeometry::ProjectCorners(h);
+        double onScreen = 0;
+        for (int i = 0; i < 4; ++i) onScreen = std::max(onScreen, cv::norm(quad[(i + 1) % 4] - quad[i]));
+        if (!std::isfinite(onScreen) || onScreen < 16) return std::nullopt;
+        const double scale = std::min(1.0, side / onScreen);
+        cv::Mat frame;
+        cv::resize(frameGrey, frame, {}, scale, scale, cv::INTER_AREA);
+        cv::GaussianBlur(frame, frame, {0, 0}, 1.0);
+        cv::Mat picture = model.Picture(side), mask = model.Mask(side);
+        const double shrink = side / std::max(picture.cols, picture.rows);
+        cv::resize(picture, picture, {}, shrink, shrink, cv::INTER_AREA);
+        cv::resize(mask, mask, picture.size(), 0, 0, cv::INTER_NEAREST);
+        cv::GaussianBlur(picture, picture, {0, 0}, 1.0);
+        cv::Mat stable = mask != 0;
+        if (cv::countNonZero(stable) < 0.1 * stable.total()) stable.setTo(255);
+        const cv::Matx33d toSmall(static_cast<double>(frame.cols) / frameGrey.cols, 0, 0, 0,
+                                  static_cast<double>(frame.rows) / frameGrey.rows, 0, 0, 0, 1);
+        // The frame is brought into the reference's pixels first: ECC then compares pictures of one size.
+        const cv::Matx33d toFrame = toSmall * h * TargetGeometry::ImageToSheet(picture.size());
+        cv::Mat seen;
+        cv::warpPerspective(frame, seen, cv::Mat(toFrame), picture.size(),
+                            cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+        cv::Mat w = cv::Mat::eye(3, 3, CV_32F);
+        try {
+            cv::findTransformECC(picture, seen, w, cv::MOTION_HOMOGRAPHY,
+                                 cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 40, 1e-4),
+                                 stable, 3);
+        } catch (const cv::Exception&) {
+            return std::nullopt;  // no convergence: the outline is not this sheet, or too far off
+        }
+        w.convertTo(w, CV_64F);
+        h = toSmall.inv() * toFrame * cv::Matx33d(w) * TargetGeometry::SheetToImage(picture.size());
+    }
+    return h;
+}
+
+cv::Mat SheetAligner::Softening(const cv::Mat& frameGrey, const TargetModel& model,
+                                const cv::Matx33d& homography) {
+    // At a quarter of the resolution: the kernels are the frame's, scaled down as much.
+    constexpr double kScale = 0.25;
+    const auto w = WarpReference(frameGrey, model, homography, kScale);
+    if (!w || cv::countNonZero(w->usable) < 200) return {};
+    cv::Mat frame;
+    cv::resize(frameGrey(w->roi), frame, w->picture.size(), 0, 0, cv::INTER_AREA);
+    double best = Correlation(w->picture, frame, w->usable);
+    cv::Mat chosen;
+    auto consider = [&](const cv::Mat& fullKernel, const cv::Mat& halfKernel) {
+        cv::Mat soft;
+        cv::filter2D(w->picture, soft, -1, halfKernel, {-1, -1}, 0, cv::BORDER_REPLICATE);
+        const double c = Correlation(soft, frame, w->usable);
+        if (c > best) {
+            best = c;
+            chosen = fullKernel;
+        }
+    };
+    for (double sigma : {1.5, 3.0}) consider(GaussianKernel(sigma), GaussianKernel(sigma * kScale));
+    double bestLength = 0, bestAngle = 0;
+    for (double length : {9.0, 15.0}) {
+        for (double angle = 0; angle < 180; angle += 22.5) {
+            const double before = best;
+            consider(LineKernel(length, angle), LineKernel(length * kScale, angle));
+            if (best > before) {
+                bestLength = length;
+                bestAngle = angle;
+            }
+        }
+    }
+    if (bestLength > 0) {
+        const double length = bestLength, angle = bestAngle;
+        for (double l : {length - 3, length + 3})
+            consider(LineKernel(l, angle), LineKernel(l * kScale, angle));
+        for (double a : {angle - 11.25, angle + 11.25})
+            consider(LineKernel(bestLength, a), LineKernel(bestLength * kScale, a));
+    }
+    return chosen;
+}
+
+std::optional<Alignment> SheetAligner::Align(const cv::Mat& frameGrey, const TargetModel& model,
+                                             const cv::Matx33d& homography, const TrackerOptions& options,
+                                             const cv::Mat& softening) {
+    auto w = WarpReference(frameGrey, model, homography, 1.0);
+    if (!w) return std::nullopt;
+    const cv::Rect roi = w->roi;
+    const cv::Matx33d sheetToRoi = w->sheetToRoi;
+    cv::Mat warped = w->picture;
+    const cv::Mat usable = w->usable;
     if (cv::countNonZero(usable) < 200) return std::nullopt;
+    if (!softening.empty()) cv::filter2D(warped, warped, -1, softening, {-1, -1}, 0, cv::BORDER_REPLICATE);
 
     // Match the frame's exposure and softness so that patches compare.
     cv::Mat frameRoi;

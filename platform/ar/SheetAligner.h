@@ -23,8 +23,20 @@ struct Alignment {
 // the points that agree. The patch check is also the evidence that the frame shows this very sheet.
 class SheetAligner {
   public:
+    // `softening`: a kernel the warped reference is filtered with first, so that it compares with a
+    // blurred or smeared frame (see Softening); empty for none.
     static std::optional<Alignment> Align(const cv::Mat& frameGrey, const TargetModel& model,
-                                          const cv::Matx33d& homography, const TrackerOptions& options);
+                                          const cv::Matx33d& homography, const TrackerOptions& options,
+                                          const cv::Mat& softening = cv::Mat());
+    // Brings a rough fit (a sheet's outline, say) close enough for Align: the reference and the
+    // frame are correlated directly (ECC) at a coarse scale, then a finer one, where blur matters
+    // little and the fit may start a tenth of the sheet off. None when that does not converge.
+    static std::optional<cv::Matx33d> Approach(const cv::Mat& frameGrey, const TargetModel& model,
+                                               const cv::Matx33d& homography);
+    // The defocus or straight motion smear that, applied to the reference warped by `homography`,
+    // makes it most like the frame; empty when none helps (a sharp frame, or no sheet there).
+    static cv::Mat Softening(const cv::Mat& frameGrey, const TargetModel& model,
+                             const cv::Matx33d& homography);
 };
 
 }  // namespace platform::ar

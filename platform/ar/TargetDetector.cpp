@@ -6,6 +6,7 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/OutlineFinder.h"
 #include "platform/ar/PrintCheck.h"
 #include "platform/ar/QuadCheck.h"
 
@@ -31,6 +32,32 @@ bool Inside(const Quad& q, cv::Point2f p) {
     return cv::pointPolygonTest(std::vector<cv::Point2f>(q.begin(), q.end()), p, false) >= 0;
 }
 
+// Sheets compared at this size when ranking outline fits: enough for a frame's border and a title
+// block, and blur of any kind in view hardly changes it.
+constexpr int kThumb = 24;
+// The frame's copy for that ranking, at about the scale outlines are found at.
+constexpr double kRankLongSide = 320;
+
+bool SameQuad(const Quad& a, const Quad& b, double tolerance) {
+    for (int i = 0; i < 4; ++i) {
+        if (cv::norm(a[i] - b[i]) > tolerance) return false;
+    }
+    return true;
+}
+
+// Zero mean and unit length over the weighted pixels, for a correlation by dot product.
+cv::Mat Normalised(const cv::Mat& picture, const cv::Mat& weights) {
+    cv::Mat f;
+    picture.convertTo(f, CV_32F);
+    const double total = cv::sum(weights)[0];
+    if (total <= 0) return {};
+    const double mean = cv::sum(f.mul(weights))[0] / total;
+    f = (f - mean).mul(weights);
+    const double length = std::sqrt(f.dot(f));
+    if (length < 1e-3) return {};
+    return f / length;
+}
+
 }  // namespace
 
 TargetDetector::TargetDetector(const TrackerOptions& options) : options_(options) {}
@@ -50,6 +77,46 @@ void TargetDetector::SetTargets(std::vector<const TargetModel*> targets) {
             g = groups_.end() - 1;
         }
         g->targets.push_back(i);
+    }
+    outlines_ = {};
+    const Quad sheet{cv::Point2f(0, 0), cv::Point2f(1, 0), cv::Point2f(1, 1), cv::Point2f(0, 1)};
+    for (const TargetModel* model : targets_) {
+        std::vector<Quad> own{sheet};
+        // A printed frame well inside the sheet is a second outline of it.
+        const cv::Mat& picture = model->Picture(kRankLongSide);
+        const cv::Matx33d toSheet = TargetGeometry::ImageToSheet(picture.size());
+        for (const Quad& q : OutlineFinder::Find(picture, 0.3, 3)) {
+            Quad s{};
+            for (int i = 0; i < 4; ++i) s[i] = TargetGeometry::Apply(toSheet, q[i]);
+            if (!SameQuad(s, sheet, 0.03)) own.push_back(s);
+        }
+        std::vector<std::size_t> indices;
+        for (const Quad& q : own) {
+            auto known = std::find_if(outlines_.shapes.begin(), outlines_.shapes.end(),
+                                      [&](const Quad& k) { return SameQuad(k, q, 0.01); });
+            if (known == outlines_.shapes.end()) {
+                outlines_.shapes.push_back(q);
+                known = outlines_.shapes.end() - 1;
+            }
+            indices.push_back(static_cast<std::size_t>(known - outlines_.shapes.begin()));
+        }
+        outlines_.targetShapes.push_back(std::move(indices));
+        // Ranked on the print colouring leaves alone (all of a picture without a mask).
+        cv::Mat thumb, weight;
+        cv::resize(model->Picture(4 * kThumb), thumb, {kThumb, kThumb}, 0, 0, cv::INTER_AREA);
+        cv::GaussianBlur(thumb, thumb, {0, 0}, 0.7);
+        cv::Mat stable = model->Mask(4 * kThumb) != 0;
+        stable.convertTo(stable, CV_32F, 1.0 / 255);
+        cv::resize(stable, weight, {kThumb, kThumb}, 0, 0, cv::INTER_AREA);
+        cv::Mat kept = weight > 0.5;
+        kept.convertTo(weight, CV_32F, 1.0 / 255);
+        if (cv::sum(weight)[0] < 0.1 * kThumb * kThumb)
+            weight = cv::Mat(kThumb, kThumb, CV_32F, cv::Scalar(1));
+        // Without a print mask nothing tells a look-alike sharing the book's frame from this page
+        // but features: no outline fits for it.
+        const bool masked = cv::countNonZero(model->Reference().mask != TargetReference::kDistinct) > 0;
+        outlines_.thumbs.push_back(masked ? Normalised(thumb, weight) : cv::Mat());
+        outlines_.thumbWeights.push_back(weight);
     }
     for (auto& g : groups_) {
         std::vector<cv::Mat> parts;
@@ -94,6 +161,92 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
             stages_[i] = std::max(stages_[i], stages[i]);
             votes_[i] = std::max(votes_[i], votes[i]);
         }
+    }
+    // Outlines only with the print check: it is their one evidence of which sheet they are.
+    if (found.empty() && options_.outlineSearch && options_.printCheck) {
+        const auto to = Clock::now();
+        found = DetectByOutline(frameGrey, camera, allowed, exclude, maxDetections);
+        timing_.outline += Ms(to);
+    }
+    return found;
+}
+
+std::vector<Detection> TargetDetector::DetectByOutline(const cv::Mat& frameGrey,
+                                                       const CameraIntrinsics& camera,
+                                                       const std::vector<bool>& allowed,
+                                                       const std::vector<Quad>& exclude,
+                                                       std::size_t maxDetections) {
+    std::vector<Detection> found;
+    const auto quads = OutlineFinder::Find(frameGrey, options_.outlineMinArea,
+                                           static_cast<std::size_t>(options_.outlineQuads));
+    if (quads.empty()) return found;
+    const double scale = std::min(1.0, kRankLongSide / std::max(frameGrey.cols, frameGrey.rows));
+    cv::Mat small;
+    cv::resize(frameGrey, small, {}, scale, scale, cv::INTER_AREA);
+    cv::GaussianBlur(small, small, {0, 0}, 0.7);
+    const cv::Matx33d fullToSmall(static_cast<double>(small.cols) / frameGrey.cols, 0, 0, 0,
+                                  static_cast<double>(small.rows) / frameGrey.rows, 0, 0, 0, 1);
+    const cv::Matx33d gridToSheet = TargetGeometry::ImageToSheet({kThumb, kThumb});
+
+    struct Candidate {
+        double score;
+        std::size_t target;
+        cv::Matx33d homography;
+    };
+    std::vector<Candidate> candidates;
+    for (const Quad& q : quads) {
+        for (std::size_t s = 0; s < outlines_.shapes.size(); ++s) {
+            const Quad& shape = outlines_.shapes[s];
+            for (int turn = 0; turn < 4; ++turn) {
+                std::vector<cv::Point2f> from(shape.begin(), shape.end()), to;
+                for (int i = 0; i < 4; ++i) to.push_back(q[static_cast<std::size_t>((i + turn) % 4)]);
+                const cv::Matx33d h(cv::getPerspectiveTransform(from, to));
+                if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(h), frameGrey.size(), options_))
+                    continue;
+                const cv::Point2f centre = TargetGeometry::Apply(h, {0.5f, 0.5f});
+                bool hidden = false;
+                for (const auto& e : exclude) hidden = hidden || Inside(e, centre);
+                if (hidden) continue;
+                cv::Mat inside;
+                cv::warpPerspective(small, inside, cv::Mat(fullToSmall * h * gridToSheet), {kThumb, kThumb},
+                                    cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+                for (std::size_t t = 0; t < targets_.size(); ++t) {
+                    if (!allowed[t] || outlines_.thumbs[t].empty()) continue;
+                    const auto& own = outlines_.targetShapes[t];
+                    if (std::find(own.begin(), own.end(), s) == own.end()) continue;
+                    const cv::Mat seen = Normalised(inside, outlines_.thumbWeights[t]);
+                    if (seen.empty()) continue;
+                    const double score = seen.dot(outlines_.thumbs[t]);
+                    if (score >= options_.outlineMinScore) candidates.push_back({score, t, h});
+                }
+            }
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    int tried = 0;
+    std::vector<bool> done(targets_.size(), false);
+    std::vector<cv::Mat> softenings(targets_.size());
+    for (const auto& c : candidates) {
+        if (found.size() >= maxDetections || tried >= options_.outlineCandidates) break;
+        if (done[c.target]) continue;
+        const double e = QuadCheck::PoseError(TargetGeometry::ProjectCorners(c.homography),
+                                              targets_[c.target]->Reference().printedSize, camera);
+        if (e < 0 || e > options_.outlineMaxPoseError) continue;
+        const cv::Point2f centre = TargetGeometry::Apply(c.homography, {0.5f, 0.5f});
+        bool taken = false;
+        for (const auto& d : found)
+            taken = taken || Inside(TargetGeometry::ProjectCorners(d.alignment.homography), centre);
+        if (taken) continue;
+        ++tried;
+        stages_[c.target] = std::max(stages_[c.target], Stage::Fitted);
+        // An outline's corners are a few pixels off at best, and more on a blurred or steep view.
+        const auto near = SheetAligner::Approach(frameGrey, *targets_[c.target], c.homography);
+        if (!near) continue;
+        auto a = Verify(frameGrey, camera, c.target, *near, exclude, found, true, &softenings[c.target]);
+        if (!a) continue;
+        done[c.target] = true;
+        found.push_back({c.target, *a, 0, 0});
     }
     return found;
 }
@@ -208,41 +361,75 @@ std::vector<Detection> TargetDetector::DetectAt(const cv::Mat& frameGrey, const 
     std::stable_sort(rough.begin(), rough.end(),
                      [](const Rough& a, const Rough& b) { return a.inliers > b.inliers; });
 
-    const cv::Size frameSize = frameGrey.size();
     for (const auto& r : rough) {
         if (found.size() >= maxDetections) break;
-        if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(r.homography), frameSize, options_))
-            continue;
-        stages_[r.target] = Stage::Plausible;
-        const TargetModel& model = *targets_[r.target];
-        // Two passes: the first corrects the rough fit, the second starts close enough to be exact.
-        auto first = SheetAligner::Align(frameGrey, model, r.homography, options_);
-        if (!first) continue;
-        auto second = SheetAligner::Align(frameGrey, model, first->homography, options_);
-        const Alignment& a = second ? *second : *first;
-        stages_[r.target] = Stage::Aligned;
-        if (a.distinctPoints < options_.minDistinctPoints) continue;
-        stages_[r.target] = Stage::Distinct;
-        const Quad quad = TargetGeometry::ProjectCorners(a.homography);
-        if (!QuadCheck::IsPlausible(quad, frameSize, options_)) continue;
-        if (options_.maxPoseError > 0) {
-            const double e = QuadCheck::PoseError(quad, model.Reference().printedSize, camera);
-            if (e < 0 || e > options_.maxPoseError) continue;
-        }
-        stages_[r.target] = Stage::Posed;
-        if (options_.printCheck && !PrintCheck::Agrees(frameGrey, model, a.homography)) continue;
-        stages_[r.target] = Stage::Printed;
-        const cv::Point2f centre = TargetGeometry::Apply(a.homography, {0.5f, 0.5f});
-        bool clash = false;
-        for (const auto& d : found)
-            clash = clash || Inside(TargetGeometry::ProjectCorners(d.alignment.homography), centre);
-        for (const auto& q : exclude) clash = clash || Inside(q, centre);
-        if (clash) continue;
-        stages_[r.target] = Stage::Accepted;
-        found.push_back({r.target, a, r.matches, r.inliers});
+        auto a = Verify(frameGrey, camera, r.target, r.homography, exclude, found, false);
+        if (a) found.push_back({r.target, *a, r.matches, r.inliers});
     }
     timing_.verification += Ms(tv);
     return found;
+}
+
+std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
+                                                std::size_t target, const cv::Matx33d& homography,
+                                                const std::vector<Quad>& exclude,
+                                                const std::vector<Detection>& found, bool fromOutline,
+                                                cv::Mat* knownSoftening) {
+    const cv::Size frameSize = frameGrey.size();
+    if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(homography), frameSize, options_))
+        return std::nullopt;
+    auto raise = [&](Stage s) { stages_[target] = std::max(stages_[target], s); };
+    raise(Stage::Plausible);
+    const TargetModel& model = *targets_[target];
+    // Two passes: the first corrects the rough fit, the second starts close enough to be exact.
+    auto first = SheetAligner::Align(frameGrey, model, homography, options_);
+    cv::Mat softening;
+    if (!first && fromOutline) {
+        // Outlines are found where features are not, mostly in blurred or smeared frames, which
+        // compare with a reference blurred as much.
+        if (knownSoftening && !knownSoftening->empty()) {
+            softening = *knownSoftening;
+        } else {
+            softening = SheetAligner::Softening(frameGrey, model, homography);
+            if (knownSoftening) *knownSoftening = softening;
+        }
+        if (!softening.empty())
+            first = SheetAligner::Align(frameGrey, model, homography, options_, softening);
+    }
+    if (!first) return std::nullopt;
+    auto second = SheetAligner::Align(frameGrey, model, first->homography, options_, softening);
+    const Alignment& a = second ? *second : *first;
+    raise(Stage::Aligned);
+    if (a.distinctPoints < options_.minDistinctPoints) return std::nullopt;
+    raise(Stage::Distinct);
+    const Quad quad = TargetGeometry::ProjectCorners(a.homography);
+    if (!QuadCheck::IsPlausible(quad, frameSize, options_)) return std::nullopt;
+    if (options_.maxPoseError > 0) {
+        const double e = QuadCheck::PoseError(quad, model.Reference().printedSize, camera);
+        if (e < 0 || e > options_.maxPoseError) return std::nullopt;
+    }
+    raise(Stage::Posed);
+    if (options_.printCheck) {
+        // Judged without the estimated smear: a reference smeared to match hides the lines that tell
+        // a look-alike page from this one.
+        const auto print = PrintCheck::Compare(frameGrey, model, a.homography);
+        if (!PrintCheck::Agrees(print)) return std::nullopt;
+        // An outline brings no evidence of its own that this is the target: the print must show
+        // over much of the sheet, and nowhere contradict it.
+        if (fromOutline && (print.cells < options_.outlineMinPrintCells || 4 * print.agreeing < print.cells ||
+                            print.contradicting > options_.outlineMaxContradicting))
+            return std::nullopt;
+    }
+    raise(Stage::Printed);
+    const cv::Point2f centre = TargetGeometry::Apply(a.homography, {0.5f, 0.5f});
+    for (const auto& d : found) {
+        if (Inside(TargetGeometry::ProjectCorners(d.alignment.homography), centre)) return std::nullopt;
+    }
+    for (const auto& q : exclude) {
+        if (Inside(q, centre)) return std::nullopt;
+    }
+    raise(Stage::Accepted);
+    return a;
 }
 
 }  // namespace platform::ar

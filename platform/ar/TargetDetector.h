@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/ar/CameraIntrinsics.h"
@@ -25,7 +26,9 @@ struct Detection {
 // Finds targets in a frame by their features: descriptor matching with a ratio test against all
 // candidates at once, a robust homography per target, then verification (plausible quadrilateral,
 // alignment of the reference picture, pose consistency) so that clutter or another sheet is never
-// taken for a target.
+// taken for a target. When features find nothing, the outlines in the frame (a sheet, a printed
+// frame) are tried as the target's own outlines in each of their four turns, through the same
+// verification.
 class TargetDetector {
   public:
     explicit TargetDetector(const TrackerOptions& options);
@@ -43,7 +46,7 @@ class TargetDetector {
 
     // Time split of the last Detect, for measurements (milliseconds).
     struct Timing {
-        double features = 0, matching = 0, verification = 0;
+        double features = 0, matching = 0, verification = 0, outline = 0;
     };
     const Timing& LastTiming() const { return timing_; }
 
@@ -67,8 +70,28 @@ class TargetDetector {
                                     const std::vector<bool>& allowed, const std::vector<Quad>& exclude,
                                     std::size_t maxDetections, int longSide);
 
+    std::vector<Detection> DetectByOutline(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
+                                           const std::vector<bool>& allowed, const std::vector<Quad>& exclude,
+                                           std::size_t maxDetections);
+    // The checks every candidate fit passes before it is taken; `fromOutline` asks for the
+    // evidence an outline lacks (blur-matched alignment, print shown in enough of the sheet);
+    // `softening` keeps the frame's blur as estimated for the target across its candidates.
+    std::optional<Alignment> Verify(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
+                                    std::size_t target, const cv::Matx33d& homography,
+                                    const std::vector<Quad>& exclude, const std::vector<Detection>& found,
+                                    bool fromOutline, cv::Mat* softening = nullptr);
+
+    // Outlines of the targets in sheet coordinates (the sheet itself, a printed frame), shared by
+    // the targets that have them, and a small picture of each target for ranking outline fits.
+    struct Outlines {
+        std::vector<Quad> shapes;
+        std::vector<std::vector<std::size_t>> targetShapes;  // per target, indices into shapes
+        std::vector<cv::Mat> thumbs, thumbWeights;           // per target
+    };
+
     TrackerOptions options_;
     std::vector<const TargetModel*> targets_;
+    Outlines outlines_;
     std::vector<Group> groups_;
     Timing timing_;
     std::vector<Stage> stages_;

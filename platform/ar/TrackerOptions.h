@@ -37,6 +37,17 @@ struct TrackerOptions {
     double minCornerAngle = 15;      // degrees
     bool printCheck = true;          // the target's lines must be where the fit puts them (PrintCheck)
 
+    // Detection by outline, when features find nothing: quadrilaterals in the frame (a sheet, a
+    // printed frame) taken as a target's outline, then verified as above.
+    bool outlineSearch = true;
+    int outlineQuads = 16;             // outlines looked at per frame, the best supported first
+    int outlineCandidates = 2;         // target fits verified per frame, the best ranked first
+    double outlineMinArea = 0.01;      // of the frame
+    double outlineMinScore = 0.4;      // correlation of the sheet's small picture with the outline's inside
+    double outlineMaxPoseError = 0.1;  // before alignment, share of the diagonal
+    int outlineMinPrintCells = 8;      // PrintCheck cells that must show lines, a quarter of them agreeing
+    int outlineMaxContradicting = 1;   // PrintCheck cells that may contradict
+
     // Frame-to-frame tracking
     int trackingLongSide = 800;  // optical flow on frames halved until their longer side is at most this
     // Followed points: what the flow costs; more give no better fit (bench_tracking).

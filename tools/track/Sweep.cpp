@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ar/DatasetBuilder.h"
+#include "platform/ar/OutlineFinder.h"
 #include "platform/ar/PrintCheck.h"
 #include "platform/ar/SheetAligner.h"
 #include "platform/ar/SyntheticCamera.h"
@@ -139,7 +140,7 @@ int Usage() {
            "             --training N --keep N --training-sides 300,900 --training-blur SIGMA --targets N\n"
            "  detection: --detect-side N --fallback-side N --ratio R --no-print-check\n"
            "             --min-matches N --min-inliers N --min-inlier-ratio R\n"
-           "             --fit-candidates N\n"
+           "             --fit-candidates N --no-outline --outline-candidates N\n"
            "  output:    --stages --explain-misses --dump DIR --cv-threads N (1: the cost on one core)\n";
     return 2;
 }
@@ -229,6 +230,10 @@ int main(int argc, char** argv) {
                 spanHi = v.at(1);
             } else if (a == "--no-mask") {
                 useMask = false;
+            } else if (a == "--no-outline") {
+                options.outlineSearch = false;
+            } else if (a == "--outline-candidates") {
+                options.outlineCandidates = std::stoi(next());
             } else if (a == "--no-print-check") {
                 options.printCheck = false;
             } else if (a == "--no-roll") {
@@ -365,8 +370,8 @@ int main(int argc, char** argv) {
     SyntheticCamera synth(camera, 7 + seed);
     TargetDetector detector(options);
     detector.SetTargets(candidates);
-    std::printf("%-10s %-46s %9s %9s %9s %9s %8s %8s %8s %8s\n", "group", "condition", "found %", "wrong",
-                "err px", "det ms", "feat ms", "match ms", "check ms", "cpu ms");
+    std::printf("%-10s %-46s %9s %9s %9s %9s %8s %8s %8s %8s %8s\n", "group", "condition", "found %", "wrong",
+                "err px", "det ms", "feat ms", "match ms", "check ms", "cpu ms", "outl ms");
     int totalWrong = 0;
     for (std::size_t ci = 0; ci < conditions.size(); ++ci) {
         const auto& c = conditions[ci];
@@ -376,7 +381,7 @@ int main(int argc, char** argv) {
         int found = 0, wrong = 0;
         std::vector<int> stageCount(9, 0);
         double trueVotes = 0;
-        double err = 0, ms = 0, featMs = 0, matchMs = 0, verifyMs = 0, cpuMs = 0;
+        double err = 0, ms = 0, featMs = 0, matchMs = 0, verifyMs = 0, cpuMs = 0, outlineMs = 0;
         for (int trial = 0; trial < trials; ++trial) {
             const std::size_t page = static_cast<std::size_t>(trial) % sheets.size();
             const auto& sheet = *sheets[page];
@@ -426,6 +431,7 @@ int main(int argc, char** argv) {
             featMs += detector.LastTiming().features;
             matchMs += detector.LastTiming().matching;
             verifyMs += detector.LastTiming().verification;
+            outlineMs += detector.LastTiming().outline;
             ++stageCount[static_cast<int>(detector.LastStages()[page])];
             trueVotes += detector.LastVotes()[page];
             bool ok = false;
@@ -462,12 +468,21 @@ int main(int argc, char** argv) {
                                  std::to_string(a->distinctPoints))
                                     .c_str()
                               : "fails");
+                std::printf("    truth:");
+                for (const auto& p : truth) std::printf(" (%.0f %.0f)", p.x, p.y);
+                std::printf("\n");
+                for (const auto& q : OutlineFinder::Find(grey, options.outlineMinArea,
+                                                         static_cast<std::size_t>(options.outlineQuads))) {
+                    std::printf("    outline:");
+                    for (const auto& p : q) std::printf(" (%.0f %.0f)", p.x, p.y);
+                    std::printf("\n");
+                }
             }
         }
         totalWrong += wrong;
-        std::printf("%-10s %-46s %8.0f%% %9d %9.2f %9.1f %8.1f %8.1f %8.1f %8.1f\n", c.group.c_str(),
+        std::printf("%-10s %-46s %8.0f%% %9d %9.2f %9.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", c.group.c_str(),
                     c.label.c_str(), 100.0 * found / trials, wrong, found ? err / found : 0.0, ms / trials,
-                    featMs / trials, matchMs / trials, verifyMs / trials, cpuMs / trials);
+                    featMs / trials, matchMs / trials, verifyMs / trials, cpuMs / trials, outlineMs / trials);
         if (showStages) {
             std::printf("           votes %.0f; stages:", trueVotes / trials);
             for (int s = 0; s < 9; ++s) std::printf(" %d", stageCount[s]);
@@ -494,44 +509,76 @@ int main(int argc, char** argv) {
         std::printf("%-10s %-46s %9s %9d\n", "false", "clutter, or a card not in the dataset", "-",
                     falseFound);
         totalWrong += falseFound;
-        // Look-alikes of the dataset's pages, each sharing print with one of them.
-        int lookAlikeFound = 0, lookAlikes = 0;
-        cv::RNG rng(99 + seed * 100003);
+        // Paper with no print of a target on it: what an outline alone would take for a page.
+        int paperFound = 0;
         for (int trial = 0; trial < trials; ++trial) {
-            const std::size_t page = static_cast<std::size_t>(trial) % sheets.size();
-            const std::size_t other =
-                (page + 1 + static_cast<std::size_t>(trial / static_cast<int>(sheets.size()))) %
-                sheets.size();
-            if (sheets[page]->kind != bookart::TargetKind::Page ||
-                sheets[other]->kind != bookart::TargetKind::Page || other == page)
-                continue;
-            ++lookAlikes;
-            SyntheticCamera view(camera, 700 + seed + static_cast<std::uint64_t>(trial));
+            SyntheticCamera clutter(camera, 900 + static_cast<std::uint64_t>(trial));
+            cv::Mat paper(sheets.front()->print.size(), CV_8UC3, cv::Scalar(240, 242, 245));
+            if (trial % 2 == 1) {
+                cv::rectangle(paper, {paper.cols / 12, paper.rows / 12},
+                              {paper.cols * 11 / 12, paper.rows * 11 / 12}, cv::Scalar(30, 30, 30),
+                              std::max(2, paper.cols / 50));
+            }
             SyntheticShot shot;
-            shot.targets.push_back({LookAlike(*sheets[page], *sheets[other], trial % 2),
-                                    {1.f, 1.f},
-                                    TargetPose::Facing(2.0, rng.uniform(0.0, 45.0), rng.uniform(0.0, 360.0),
-                                                       rng.uniform(-180.0, 180.0))});
+            shot.conditions.blurSigma = trial % 3 == 2 ? 2.5 : 0;
+            shot.targets.push_back({paper, sheets.front()->printedSize,
+                                    TargetPose::Facing(2.0, trial % 5 * 10.0, trial * 40.0)});
             cv::Mat grey;
-            cv::cvtColor(view.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
-            const auto wrongs = detector.Detect(grey, camera, {}, {}, 4);
-            lookAlikeFound += static_cast<int>(wrongs.size());
-            if (explainMisses) {
-                for (const auto& d : wrongs) {
-                    const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
-                    std::printf(
-                        "  look-alike of %zu taken for %zu: cells %d agreeing %d contradicting %d colourable "
-                        "%d/%d %s\n",
-                        page, d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
-                        r.colourableCells,
-                        PrintCheck::Agrees(grey, *models[d.target], d.alignment.homography) ? "agrees"
-                                                                                            : "refused");
+            cv::cvtColor(clutter.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
+            paperFound += static_cast<int>(detector.Detect(grey, camera, {}, {}, 4).size());
+        }
+        std::printf("%-10s %-46s %9s %9d\n", "false", "a blank sheet, or one with a frame drawn", "-",
+                    paperFound);
+        totalWrong += paperFound;
+        // Look-alikes of the dataset's pages, each sharing print with one of them; sharp, then blurred
+        // and smeared, where the lines that tell them apart fade.
+        for (int soft = 0; soft < 3; ++soft) {
+            int lookAlikeFound = 0, lookAlikes = 0;
+            cv::RNG rng(99 + seed * 100003);
+            for (int trial = 0; trial < trials; ++trial) {
+                const std::size_t page = static_cast<std::size_t>(trial) % sheets.size();
+                const std::size_t other =
+                    (page + 1 + static_cast<std::size_t>(trial / static_cast<int>(sheets.size()))) %
+                    sheets.size();
+                if (sheets[page]->kind != bookart::TargetKind::Page ||
+                    sheets[other]->kind != bookart::TargetKind::Page || other == page)
+                    continue;
+                ++lookAlikes;
+                SyntheticCamera view(camera, 700 + seed + static_cast<std::uint64_t>(trial));
+                SyntheticShot shot;
+                shot.conditions.blurSigma = soft == 1 ? 2.5 : 0;
+                shot.conditions.motionBlur = soft == 2 ? 10 : 0;
+                shot.conditions.motionAngle = trial * 37.0;
+                shot.targets.push_back(
+                    {LookAlike(*sheets[page], *sheets[other], trial % 2),
+                     {1.f, 1.f},
+                     TargetPose::Facing(2.0, rng.uniform(0.0, 45.0), rng.uniform(0.0, 360.0),
+                                        rng.uniform(-180.0, 180.0))});
+                cv::Mat grey;
+                cv::cvtColor(view.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
+                const auto wrongs = detector.Detect(grey, camera, {}, {}, 4);
+                lookAlikeFound += static_cast<int>(wrongs.size());
+                if (explainMisses) {
+                    for (const auto& d : wrongs) {
+                        const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
+                        std::printf(
+                            "  look-alike of %zu taken for %zu: cells %d agreeing %d contradicting %d "
+                            "colourable "
+                            "%d/%d %s\n",
+                            page, d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
+                            r.colourableCells,
+                            PrintCheck::Agrees(grey, *models[d.target], d.alignment.homography) ? "agrees"
+                                                                                                : "refused");
+                    }
                 }
             }
+            const char* label = soft == 0   ? "look-alike pages (shared surround or drawing)"
+                                : soft == 1 ? "look-alike pages, blurred sigma 2.5"
+                                            : "look-alike pages, smeared 10 px";
+            std::printf("%-10s %-46s %9s %9d   (of %d frames)\n", "false", label, "-", lookAlikeFound,
+                        lookAlikes);
+            totalWrong += lookAlikeFound;
         }
-        std::printf("%-10s %-46s %9s %9d   (of %d frames)\n", "false",
-                    "look-alike pages (shared surround or drawing)", "-", lookAlikeFound, lookAlikes);
-        totalWrong += lookAlikeFound;
     }
     std::printf("\nwrong or false detections in all: %d\n", totalWrong);
     return 0;
