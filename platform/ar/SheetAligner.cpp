@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include "platform/ar/SmearKernel.h"
 #include "platform/ar/TargetGeometry.h"
 
 namespace platform::ar {
@@ -65,30 +66,6 @@ std::optional<Warped> WarpReference(const cv::Mat& frameGrey, const TargetModel&
     w.usable = warpedMask > 0;
     cv::erode(w.usable, w.usable, cv::Mat(), cv::Point(-1, -1), 2);
     return w;
-}
-
-// A straight smear of `length` pixels along `degrees`, summing to one.
-cv::Mat LineKernel(double length, double degrees) {
-    const int side = static_cast<int>(std::ceil(length)) | 1;
-    cv::Mat kernel(side, side, CV_32F, cv::Scalar(0));
-    const double a = degrees * kPi / 180;
-    const cv::Point2d centre((side - 1) / 2.0, (side - 1) / 2.0);
-    const int steps = 8 * side;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = (static_cast<double>(i) / steps - 0.5) * length;
-        const cv::Point2d p = centre + t * cv::Point2d(std::cos(a), std::sin(a));
-        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-        const double fx = p.x - x, fy = p.y - y;
-        auto put = [&](int px, int py, double weight) {
-            if (px >= 0 && py >= 0 && px < side && py < side)
-                kernel.at<float>(py, px) += static_cast<float>(weight);
-        };
-        put(x, y, (1 - fx) * (1 - fy));
-        put(x + 1, y, fx * (1 - fy));
-        put(x, y + 1, (1 - fx) * fy);
-        put(x + 1, y + 1, fx * fy);
-    }
-    return kernel / cv::sum(kernel)[0];
 }
 
 cv::Mat GaussianKernel(double sigma) {
@@ -176,7 +153,7 @@ cv::Mat SheetAligner::Softening(const cv::Mat& frameGrey, const TargetModel& mod
     for (double length : {9.0, 15.0}) {
         for (double angle = 0; angle < 180; angle += 22.5) {
             const double before = best;
-            consider(LineKernel(length, angle), LineKernel(length * kScale, angle));
+            consider(SmearKernel(length, angle), SmearKernel(length * kScale, angle));
             if (best > before) {
                 bestLength = length;
                 bestAngle = angle;
@@ -186,9 +163,9 @@ cv::Mat SheetAligner::Softening(const cv::Mat& frameGrey, const TargetModel& mod
     if (bestLength > 0) {
         const double length = bestLength, angle = bestAngle;
         for (double l : {length - 3, length + 3})
-            consider(LineKernel(l, angle), LineKernel(l * kScale, angle));
+            consider(SmearKernel(l, angle), SmearKernel(l * kScale, angle));
         for (double a : {angle - 11.25, angle + 11.25})
-            consider(LineKernel(bestLength, a), LineKernel(bestLength * kScale, a));
+            consider(SmearKernel(bestLength, a), SmearKernel(bestLength * kScale, a));
     }
     return chosen;
 }

@@ -4,6 +4,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/SmearKernel.h"
+
 namespace platform::ar {
 namespace {
 
@@ -270,27 +272,7 @@ cv::Mat SyntheticCamera::Render(const SyntheticShot& shot, int frameIndex) const
     }
     if (c.blurSigma > 0) cv::GaussianBlur(frame, frame, cv::Size(0, 0), c.blurSigma);
     if (c.motionBlur > 1) {
-        // A line kernel of that length in that direction.
-        const int side = static_cast<int>(std::ceil(c.motionBlur)) | 1;
-        cv::Mat kernel(side, side, CV_32F, cv::Scalar(0));
-        const double a = c.motionAngle * kPi / 180;
-        const cv::Point2d centre((side - 1) / 2.0, (side - 1) / 2.0);
-        const int steps = 8 * side;
-        for (int i = 0; i <= steps; ++i) {
-            const double t = (static_cast<double>(i) / steps - 0.5) * c.motionBlur;
-            const cv::Point2d p = centre + t * cv::Point2d(std::cos(a), std::sin(a));
-            const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-            const double fx = p.x - x, fy = p.y - y;
-            auto put = [&](int px, int py, double w) {
-                if (px >= 0 && py >= 0 && px < side && py < side)
-                    kernel.at<float>(py, px) += static_cast<float>(w);
-            };
-            put(x, y, (1 - fx) * (1 - fy));
-            put(x + 1, y, fx * (1 - fy));
-            put(x, y + 1, (1 - fx) * fy);
-            put(x + 1, y + 1, fx * fy);
-        }
-        kernel /= cv::sum(kernel)[0];
+        const cv::Mat kernel = SmearKernel(c.motionBlur, c.motionAngle);
         cv::filter2D(frame, frame, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     }
     if (c.rollingShutter != 0) {
