@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SwayingPage.h"
 #include "platform/ar/Dataset.h"
 #include "platform/ar/ImageTracker.h"
 #include "platform/ar/SyntheticCamera.h"
@@ -58,22 +59,7 @@ const Sequence& Frames(cv::Size size) {
     Sequence s;
     s.camera = CameraIntrinsics::FromFieldOfView(size, 60);
     const cv::Mat page = cv::imread((AssetsDir() / "book" / "colored" / "page01-rabbit-color.png").string());
-    SyntheticCamera synth(s.camera, 11);
-    constexpr int kSteps = 60;
-    std::vector<cv::Mat> forward;
-    for (int i = 0; i < kSteps; ++i) {
-        const double t = i / static_cast<double>(kSteps);
-        // The page about two thirds of the frame's height across.
-        const double distance = size.width * 3 > size.height * 4 + 1 ? 2.2 : 1.7;
-        SyntheticShot shot{
-            {{page,
-              {1, 1},
-              TargetPose::Facing(distance + 0.3 * t, 10 + 20 * t, 30, -20 + 30 * t, {0.2 * t - 0.1, 0})}},
-            {2, 0.5, 1, 1, 0, -1}};
-        forward.push_back(synth.Render(shot, i));
-    }
-    s.frames = forward;
-    s.frames.insert(s.frames.end(), forward.rbegin(), forward.rend());
+    s.frames = bench::SwayingPage(page, size);
     return cache.emplace(size.width, std::move(s)).first->second;
 }
 

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/SwayingPage.h"
 #include "platform/ar/CameraDevice.h"
 #include "platform/ar/Dataset.h"
 #include "platform/ar/ImageTracker.h"
@@ -75,27 +76,11 @@ cv::Size SizeOf(const benchmark::State& state) {
     return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
 }
 
-// The page about two thirds of the frame's height across, drifting, tilting and turning slowly;
-// forward then back again, so that it loops without a jump.
+// The moving page, made once per size.
 const std::vector<cv::Mat>& MovingPage(cv::Size size) {
     static std::map<int, std::vector<cv::Mat>> cache;
     if (auto it = cache.find(size.width); it != cache.end()) return it->second;
-    const cv::Mat page = PageImage(kPage);
-    SyntheticCamera synth(CameraIntrinsics::FromFieldOfView(size, 60), 11);
-    const double distance = size.width * 3 > size.height * 4 + 1 ? 2.2 : 1.7;
-    constexpr int kSteps = 60;
-    std::vector<cv::Mat> frames;
-    for (int i = 0; i < kSteps; ++i) {
-        const double t = i / static_cast<double>(kSteps);
-        SyntheticShot shot{
-            {{page,
-              {1, 1},
-              TargetPose::Facing(distance + 0.3 * t, 10 + 20 * t, 30, -20 + 30 * t, {0.2 * t - 0.1, 0})}},
-            {2, 0.5, 1, 1, 0, -1}};
-        frames.push_back(synth.Render(shot, i));
-    }
-    for (int i = kSteps; i-- > 0;) frames.push_back(frames[static_cast<std::size_t>(i)]);
-    return cache.emplace(size.width, std::move(frames)).first->second;
+    return cache.emplace(size.width, bench::SwayingPage(PageImage(kPage), size)).first->second;
 }
 
 std::unique_ptr<ImageTracker> MakeTracker(cv::Size size, bool background) {
