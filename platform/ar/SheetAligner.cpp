@@ -13,8 +13,6 @@ namespace platform::ar {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The reference picture warped into the frame region around the sheet's quadrilateral, at `scale`
 // times the frame's resolution, with the part of it that shows the sheet.
 struct Warped {
