@@ -182,7 +182,24 @@ struct ImageTracker::Search {
         Drop();
     }
 
+    // A search that fails (OpenCV throws on some degenerate fits) finds nothing: it must neither
+    // take the worker down nor leave the tracker waiting for it.
     void Run() {
+        try {
+            Find();
+        } catch (const std::exception& e) {
+            std::lock_guard lock(mutex);
+            found.clear();
+            later.clear();
+            failure = e.what();
+            done.store(true, std::memory_order_release);
+        }
+    }
+
+    std::string failure;  // why the search failed, once done
+
+  private:
+    void Find() {
         found = searcher->detector.Detect(grey, camera, candidates, exclude, maxDetections);
         timing = searcher->detector.LastTiming();
         if (trackSize != grey.size()) {
@@ -224,7 +241,6 @@ struct ImageTracker::Search {
         }
     }
 
-  private:
     void Drop() {
         abandoned = true;
         later.clear();
@@ -527,6 +543,12 @@ void ImageTracker::Detect(const cv::Mat& grey) {
 
 void ImageTracker::Land(Search& search) {
     stats_.detection = search.timing;
+    if (!search.failure.empty()) {
+        if (search.failure != searchFailure_) engine::Log::Warning("AR tracker: search failed: " + search.failure);
+        searchFailure_ = search.failure;
+        return;
+    }
+    searchFailure_.clear();
     if (search.epoch != epoch_) return;
     const bool catchUp = search.reached != frameSerial_;
     const float scale = static_cast<float>(trackScale_);

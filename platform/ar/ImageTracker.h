@@ -119,6 +119,7 @@ class ImageTracker {
     CameraIntrinsics camera_;
     bool warnedIntrinsics_ = false;
     std::string frameProblem_;  // why the last frame was ignored
+    std::string searchFailure_;  // why the last search failed, warned once while it lasts
     bool running_ = false;
     std::vector<std::shared_ptr<const Dataset>> datasets_;
     std::vector<std::shared_ptr<const TargetModel>> models_;

@@ -96,6 +96,9 @@ std::optional<cv::Matx33d> SheetAligner::Approach(const cv::Mat& frameGrey, cons
         for (int i = 0; i < 4; ++i) onScreen = std::max(onScreen, cv::norm(quad[(i + 1) % 4] - quad[i]));
         if (!std::isfinite(onScreen) || onScreen < 16) return std::nullopt;
         const double scale = std::min(1.0, side / onScreen);
+        // A fit far larger than the frame (a first pass can diverge there) leaves no frame to
+        // correlate with.
+        if (frameGrey.cols * scale < 8 || frameGrey.rows * scale < 8) return std::nullopt;
         cv::Mat frame;
         cv::resize(frameGrey, frame, {}, scale, scale, cv::INTER_AREA);
         cv::GaussianBlur(frame, frame, {0, 0}, 1.0);
