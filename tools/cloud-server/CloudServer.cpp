@@ -448,6 +448,11 @@ int CloudServer::Serving() const {
     return serving_;
 }
 
+bool CloudServer::WaitIdle(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return held_ == 0 && serving_ == 0; });
+}
+
 std::vector<RecordedRequest> CloudServer::Requests() const {
     std::lock_guard lock(mutex_);
     return {requests_.begin(), requests_.end()};
@@ -769,8 +774,11 @@ void CloudServer::Serve(RecordedRequest rec, const httplib::Request& req, httpli
             ++server.serving_;
         }
         ~Serving() {
-            std::lock_guard lock(server.mutex_);
-            --server.serving_;
+            {
+                std::lock_guard lock(server.mutex_);
+                --server.serving_;
+            }
+            server.idle_.notify_all();
         }
         Serving(const Serving&) = delete;
         Serving& operator=(const Serving&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -122,6 +123,9 @@ class CloudServer {
     // Requests being handled right now (held ones included): once it is 0 after a release, every
     // late request has had its effect on the storage.
     int Serving() const;
+    // Waits, at most `limit`, until no request is held or being handled: the server's thread may
+    // lag far behind a busy caller. False when the limit ran out first.
+    bool WaitIdle(std::chrono::milliseconds limit) const;
 
     // What a secret is recorded as: a keyed hash that differs for every server, so tests compare
     // Mask(expected) with what was recorded and nothing recorded gives the secret back.
@@ -195,6 +199,7 @@ class CloudServer {
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    mutable std::condition_variable idle_;  // held_ or serving_ fell
     bool stopping_ = false;
     std::uint64_t releases_ = 0;
     int held_ = 0;

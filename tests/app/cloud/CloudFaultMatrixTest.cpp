@@ -246,9 +246,12 @@ class CloudFaultMatrixTest : public cloudtest::SignedInCloudTest {
     // Lets every held answer go and waits until the server and the client are both done with them.
     void Quiesce() {
         server->ReleaseHeld();
+        // The server's thread may lag far behind the frames on a loaded machine: each look waits
+        // for it to finish what it is handling.
         EXPECT_TRUE(Settle([&] {
-            return server->HeldCount() == 0 && server->Serving() == 0 && HttpClient::Get().ActiveCount() == 0;
-        }));
+            return server->WaitIdle(std::chrono::seconds(10)) && HttpClient::Get().ActiveCount() == 0;
+        })) << "held " << server->HeldCount() << ", serving " << server->Serving() << ", transfers "
+            << HttpClient::Get().ActiveCount();
         Frames(2);
     }
 
