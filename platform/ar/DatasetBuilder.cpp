@@ -185,8 +185,9 @@ TargetReference DatasetBuilder::Build(const std::string& name, const cv::Mat& im
                                     static_cast<int>(std::ceil(hi.y - lo.y)));
             cv::Mat soft, warped, warpedMask;
             cv::GaussianBlur(view, soft, cv::Size(), 0.5 / t);
-            cv::warpAffine(soft, warped, affine, squeezed, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                           cv::Scalar(255));
+            // Replicated, not white: the corners the squeezed picture leaves bare must not draw a
+            // sheet edge that no print has (a one-colour page would seem to have texture).
+            cv::warpAffine(soft, warped, affine, squeezed, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
             cv::warpAffine(viewMask, warpedMask, affine, squeezed, cv::INTER_NEAREST, cv::BORDER_CONSTANT,
                            cv::Scalar(0));
             view = warped;

@@ -17,8 +17,8 @@ struct DatasetBuildOptions {
     std::vector<int> viewSides{640, 320};                // longer sides of the views features are taken from
     // Extra views foreshortened by cos(tilt) along `tiltDirections` directions, for pages seen at a
     // slant.
-    std::vector<double> tiltDegrees{50};
-    int tiltDirections = 4;
+    std::vector<double> tiltDegrees{55};
+    int tiltDirections = 12;
     // Extra views blurred by these sigmas (view pixels), for out-of-focus or moving cameras.
     std::vector<double> blurSigmas{2.5, 5};
     // Selection: the `keepPerTarget` features found most often in `trainingViews` simulated views

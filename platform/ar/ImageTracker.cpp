@@ -544,7 +544,8 @@ void ImageTracker::Detect(const cv::Mat& grey) {
 void ImageTracker::Land(Search& search) {
     stats_.detection = search.timing;
     if (!search.failure.empty()) {
-        if (search.failure != searchFailure_) engine::Log::Warning("AR tracker: search failed: " + search.failure);
+        if (search.failure != searchFailure_)
+            engine::Log::Warning("AR tracker: search failed: " + search.failure);
         searchFailure_ = search.failure;
         return;
     }

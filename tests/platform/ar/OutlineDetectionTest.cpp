@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/OutlineFinder.h"
+#include "platform/ar/SheetAligner.h"
 #include "platform/ar/TargetDetector.h"
 #include "tests/platform/ar/ArTestBook.h"
 
@@ -85,9 +86,9 @@ TEST_F(OutlineDetectionTest, FindsPagesTheFeaturesMissWithCornersWithinTwoPixels
     std::vector<Case> cases;
     {
         SyntheticConditions smear;
-        smear.motionBlur = 10;
+        smear.motionBlur = 12;
         smear.motionAngle = 35;
-        cases.push_back({"smeared 10 px", TargetPose::Facing(2.2, 20, 20, 15), smear});
+        cases.push_back({"smeared 12 px", TargetPose::Facing(2.2, 20, 20, 15), smear});
         SyntheticConditions soft;
         soft.blurSigma = 3;
         cases.push_back({"blurred sigma 3", TargetPose::Facing(2.4, 10, 200, -40), soft});
@@ -134,6 +135,21 @@ TEST_F(OutlineDetectionTest, NeverTakesAPlainSheetOrALookAlikeForATarget) {
         SCOPED_TRACE(c.what);
         const SyntheticTarget sheet{c.picture, {1, 1}, TargetPose::Facing(2.2, 20, 30, 10)};
         EXPECT_TRUE(Detect({{sheet}, c.look}, true).empty());
+    }
+}
+
+// An outline's first correlation pass can run off to a fit many times the frame's size; the
+// second pass then has no frame left to work on and must give up instead of throwing.
+TEST_F(OutlineDetectionTest, ApproachGivesUpOnFitsFarLargerThanTheFrame) {
+    const SyntheticTarget sheet = artest::Sheet(kRabbit, TargetPose::Facing(2.2, 0, 0, 0));
+    cv::Mat grey;
+    cv::cvtColor(synth_.Render({{sheet}, {}}, 0), grey, cv::COLOR_BGR2GRAY);
+    const TargetModel& rabbit = *models_[IndexOf(kRabbit)];
+    for (double size : {1e3, 1e5, 1e8}) {
+        const cv::Matx33d huge(size, 0, -size / 2, 0, size, -size / 2, 0, 0, 1);
+        std::optional<cv::Matx33d> near;
+        EXPECT_NO_THROW(near = SheetAligner::Approach(grey, rabbit, huge)) << size;
+        EXPECT_FALSE(near) << size;
     }
 }
 
