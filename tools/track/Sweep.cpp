@@ -561,14 +561,17 @@ int main(int argc, char** argv) {
                 cv::cvtColor(view.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
                 const auto wrongs = detector.Detect(grey, camera, {}, {}, 4);
                 lookAlikeFound += static_cast<int>(wrongs.size());
+                if (!wrongs.empty() && !dumpDir.empty())
+                    cv::imwrite(dumpDir + "/lookalike" + std::to_string(soft) + "_" + std::to_string(trial) + ".png",
+                                grey);
                 if (explainMisses) {
                     for (const auto& d : wrongs) {
                         const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
                         std::printf(
-                            "  look-alike of %zu taken for %zu: cells %d agreeing %d contradicting %d "
+                            "  look-alike (%s) of %zu taken for %zu: cells %d agreeing %d contradicting %d "
                             "colourable "
                             "%d/%d %s\n",
-                            page, d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
+                            trial % 2 ? "another band and title" : "another drawing", page, d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
                             r.colourableCells,
                             PrintCheck::Agrees(grey, *models[d.target], d.alignment.homography) ? "agrees"
                                                                                                 : "refused");
