@@ -448,9 +448,9 @@ int CloudServer::Serving() const {
     return serving_;
 }
 
-bool CloudServer::WaitIdle(std::chrono::milliseconds limit) const {
+bool CloudServer::WaitIdle(std::chrono::steady_clock::time_point deadline) const {
     std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, limit, [this] { return held_ == 0 && serving_ == 0; });
+    return idle_.wait_until(lock, deadline, [this] { return held_ == 0 && serving_ == 0; });
 }
 
 std::vector<RecordedRequest> CloudServer::Requests() const {

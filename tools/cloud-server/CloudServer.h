@@ -123,9 +123,9 @@ class CloudServer {
     // Requests being handled right now (held ones included): once it is 0 after a release, every
     // late request has had its effect on the storage.
     int Serving() const;
-    // Waits, at most `limit`, until no request is held or being handled: the server's thread may
-    // lag far behind a busy caller. False when the limit ran out first.
-    bool WaitIdle(std::chrono::milliseconds limit) const;
+    // Waits, until `deadline` at most, for no request to be held or handled: the server's thread
+    // may lag far behind a busy caller. False when the deadline came first.
+    bool WaitIdle(std::chrono::steady_clock::time_point deadline) const;
 
     // What a secret is recorded as: a keyed hash that differs for every server, so tests compare
     // Mask(expected) with what was recorded and nothing recorded gives the secret back.

@@ -246,10 +246,12 @@ class CloudFaultMatrixTest : public cloudtest::SignedInCloudTest {
     // Lets every held answer go and waits until the server and the client are both done with them.
     void Quiesce() {
         server->ReleaseHeld();
-        // The server's thread may lag far behind the frames on a loaded machine: each look waits
-        // for it to finish what it is handling.
+        // The server's thread may lag far behind the frames on a loaded machine: each look gives it
+        // a few milliseconds to finish what it is handling. No longer: it may be waiting for the
+        // client, which only reads in frames.
         EXPECT_TRUE(Settle([&] {
-            return server->WaitIdle(std::chrono::seconds(10)) && HttpClient::Get().ActiveCount() == 0;
+            return server->WaitIdle(std::chrono::steady_clock::now() + std::chrono::milliseconds(5)) &&
+                   HttpClient::Get().ActiveCount() == 0;
         })) << "held " << server->HeldCount() << ", serving " << server->Serving() << ", transfers "
             << HttpClient::Get().ActiveCount();
         Frames(2);

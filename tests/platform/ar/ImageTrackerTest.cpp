@@ -397,6 +397,30 @@ TEST_F(ImageTrackerTest, ABackgroundSearchLandsWithThePoseOfTheFrameItLandsIn) {
     platform::async::ThreadPool::Get().WaitIdle();
 }
 
+// A search that OpenCV throws in (here: detection at a scale of nothing) finds nothing and is
+// warned about once; it neither ends the worker nor leaves the tracker waiting for it.
+TEST_F(ImageTrackerTest, ASearchThatFailsFindsNothingSaysSoOnceAndTheNextFrameSearchesAgain) {
+    const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 15, 20, 0));
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "on the pool" : "in the frame");
+        TrackerOptions options;
+        options.searchInBackground = background;
+        options.detectionLongSide = 0;
+        Make(options);
+        log.Clear();
+        int searches = 0;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(Show({sheet}).empty());
+            searches += tracker_->LastFrame().detected;
+            platform::async::ThreadPool::Get().WaitIdle();
+        }
+        EXPECT_EQ(searches, 4);
+        EXPECT_FALSE(tracker_->Searching());
+        EXPECT_EQ(log.Count("AR tracker: search failed"), 1u) << ::testing::PrintToString(log.Lines());
+        EXPECT_EQ(Result(kCat).status, S::NoPose);
+    }
+}
+
 TEST_F(ImageTrackerTest, OddFramesGiveAWarningAndNoPoseOrAreTrackedAsUsual) {
     const SyntheticTarget sheet = artest::Sheet(kCat, TargetPose::Facing(1.9, 15, 20, 0));
     const cv::Mat frame = synth_.Render({{sheet}, {}}, 0);
