@@ -127,23 +127,24 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
         const std::uint32_t stamp = static_cast<std::uint32_t>(q) + 1;
         const uchar* d = queries.ptr<uchar>(q);
         auto& best = matches[static_cast<std::size_t>(q)];
-        auto visit = [&](std::size_t table, std::uint32_t key) {
-            const auto& start = start_[table];
-            const auto& entries = entries_[table];
-            for (std::uint32_t e = start[key]; e < start[key + 1]; ++e) {
-                const std::uint32_t r = entries[e];
-                if (seen[r] == stamp) continue;
-                seen[r] = stamp;
-                const std::uint32_t owner = owners_[r];
-                if (owner >= allowed.size() || !allowed[owner]) continue;
-                const int distance = Hamming(d, references_.ptr<uchar>(static_cast<int>(r)), bytes);
-                Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
-            }
-        };
+        // The probes are looped here rather than in a lambda: a lambda is a function of its own,
+        // which the clones above do not cover, and would fall back to the slow popcount.
         for (std::size_t t = 0; t < kTables; ++t) {
+            const auto& start = start_[t];
+            const auto& entries = entries_[t];
             const std::uint32_t key = Key(d, t);
-            visit(t, key);
-            for (int b = 0; b < keyBits_; ++b) visit(t, key ^ (1u << b));
+            for (int b = -1; b < keyBits_; ++b) {
+                const std::uint32_t probe = b < 0 ? key : key ^ (1u << b);
+                for (std::uint32_t e = start[probe]; e < start[probe + 1]; ++e) {
+                    const std::uint32_t r = entries[e];
+                    if (seen[r] == stamp) continue;
+                    seen[r] = stamp;
+                    const std::uint32_t owner = owners_[r];
+                    if (owner >= allowed.size() || !allowed[owner]) continue;
+                    const int distance = Hamming(d, references_.ptr<uchar>(static_cast<int>(r)), bytes);
+                    Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
+                }
+            }
         }
     }
 }

@@ -19,11 +19,23 @@ cv::Mat Lines(const cv::Mat& grey, const cv::Mat& valid, int width = 7) {
     cv::morphologyEx(grey, hat, cv::MORPH_BLACKHAT,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, {width, width}));
     hat.setTo(0, valid == 0);
-    // The strongest strokes set the scale: a soft or dim frame has weaker strokes all over.
-    cv::Mat sorted = hat.reshape(1, 1).clone();
-    cv::sort(sorted, sorted, cv::SORT_EVERY_ROW | cv::SORT_DESCENDING);
+    // The strongest strokes set the scale: a soft or dim frame has weaker strokes all over. The
+    // value the strongest fiftieth of the valid pixels reach, read off a histogram.
     const int count = std::max(1, cv::countNonZero(valid));
-    const double strong = sorted.at<uchar>(0, std::min(sorted.cols - 1, count / 50));
+    const int rank = std::min(static_cast<int>(hat.total()) - 1, count / 50);
+    int histogram[256] = {};
+    for (int y = 0; y < hat.rows; ++y) {
+        const uchar* row = hat.ptr<uchar>(y);
+        for (int x = 0; x < hat.cols; ++x) ++histogram[row[x]];
+    }
+    int strong = 0, above = 0;
+    for (int v = 255; v >= 0; --v) {
+        above += histogram[v];
+        if (above > rank) {
+            strong = v;
+            break;
+        }
+    }
     return hat > std::max(8.0, 0.35 * strong);
 }
 
@@ -43,7 +55,7 @@ double Lift(double share, double chance) {
 }  // namespace
 
 PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetModel& model,
-                                       const cv::Matx33d& homography, int side) {
+                                       const cv::Matx33d& homography, int side, const cv::Mat& smear) {
     Result result;
     const cv::Mat& picture = model.Picture(side);
     const double s = static_cast<double>(side) / std::max(picture.cols, picture.rows);
@@ -61,6 +73,29 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
     cv::warpPerspective(cv::Mat(frameGrey.size(), CV_8U, cv::Scalar(255)), valid, cv::Mat(toFrame), size,
                         cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::erode(valid, valid, cv::Mat(), {-1, -1}, 4);
+    // A smear has a direction in the frame, not on the sheet: the reference is smeared where the
+    // frame is, then comes back to the sheet the way the frame does.
+    if (!smear.empty()) {
+        const Quad quad = TargetGeometry::ProjectCorners(homography);
+        const cv::Rect bounds = cv::boundingRect(std::vector<cv::Point2f>(quad.begin(), quad.end()));
+        const int pad = smear.cols;
+        const cv::Rect roi =
+            cv::Rect(bounds.x - pad, bounds.y - pad, bounds.width + 2 * pad, bounds.height + 2 * pad) &
+            cv::Rect(0, 0, frameGrey.cols, frameGrey.rows);
+        if (roi.width > 0 && roi.height > 0) {
+            const cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
+            double onScreen = 0;
+            for (int i = 0; i < 4; ++i) onScreen = std::max(onScreen, cv::norm(quad[(i + 1) % 4] - quad[i]));
+            const cv::Mat& fine = model.Picture(onScreen);
+            cv::Mat inFrame;
+            cv::warpPerspective(fine, inFrame,
+                                cv::Mat(shift * homography * TargetGeometry::ImageToSheet(fine.size())),
+                                roi.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+            cv::filter2D(inFrame, inFrame, -1, smear, {-1, -1}, 0, cv::BORDER_REPLICATE);
+            cv::warpPerspective(inFrame, reference, cv::Mat(shift * toFrame), size,
+                                cv::INTER_AREA | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+        }
+    }
     // The frame is softer than the reference (defocus, motion, the warp): the reference is softened
     // as much, judged on the print that colouring leaves alone, so that strokes compare in width.
     const cv::Mat stable = (mask != 0) & valid;
@@ -68,9 +103,14 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
         const double frameSharpness = Sharpness(warped, stable);
         double best = 1e9;
         cv::Mat chosen;
-        for (double sigma : {0.8, 1.4, 2.0, 2.8, 3.6}) {
+        for (double sigma : {0.0, 0.8, 1.4, 2.0, 2.8, 3.6}) {
+            // Unsoftened only when smeared already.
+            if (sigma == 0 && smear.empty()) continue;
             cv::Mat soft;
-            cv::GaussianBlur(reference, soft, {0, 0}, sigma);
+            if (sigma > 0)
+                cv::GaussianBlur(reference, soft, {0, 0}, sigma);
+            else
+                soft = reference;
             const double d = std::abs(Sharpness(soft, stable) - frameSharpness);
             if (d < best) {
                 best = d;

@@ -348,8 +348,10 @@ std::vector<Detection> TargetDetector::DetectAt(const cv::Mat& frameGrey, const 
         const Votes& v = votes[c];
         stages_[c] = Stage::Voted;
         std::vector<uchar> inlier;
-        const cv::Mat h =
-            cv::findHomography(v.sheet, v.frame, cv::RANSAC, options_.ransacThreshold, inlier, 2000, 0.995);
+        // The library's newer robust fit (early rejection of poor models, local refinement): the same
+        // fits as plain RANSAC on the sweeps for about a quarter less of the detection's time.
+        const cv::Mat h = cv::findHomography(v.sheet, v.frame, cv::USAC_DEFAULT, options_.ransacThreshold,
+                                             inlier, 2000, 0.995);
         if (h.empty()) continue;
         const int inliers = cv::countNonZero(inlier);
         if (inliers < options_.minInliers ||
@@ -378,6 +380,19 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
     const cv::Size frameSize = frameGrey.size();
     if (!QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(homography), frameSize, options_))
         return std::nullopt;
+    // A sheet lies beside another, not inside it: a fit whose middle falls on a sheet already found
+    // or followed is not worth aligning.
+    auto onAnother = [&](const cv::Matx33d& h) {
+        const cv::Point2f centre = TargetGeometry::Apply(h, {0.5f, 0.5f});
+        for (const auto& d : found) {
+            if (Inside(TargetGeometry::ProjectCorners(d.alignment.homography), centre)) return true;
+        }
+        for (const auto& q : exclude) {
+            if (Inside(q, centre)) return true;
+        }
+        return false;
+    };
+    if (onAnother(homography)) return std::nullopt;
     auto raise = [&](Stage s) { stages_[target] = std::max(stages_[target], s); };
     raise(Stage::Plausible);
     const TargetModel& model = *targets_[target];
@@ -410,9 +425,14 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
     }
     raise(Stage::Posed);
     if (options_.printCheck) {
-        // Judged without the estimated smear: a reference smeared to match hides the lines that tell
-        // a look-alike page from this one.
-        const auto print = PrintCheck::Compare(frameGrey, model, a.homography);
+        auto print = PrintCheck::Compare(frameGrey, model, a.homography);
+        // A smear keeps lines along it and wipes those across it, which no defocus reproduces:
+        // where little agrees, the reference smeared as the frame is gets a second look.
+        if (!PrintCheck::Agrees(print) && 2 * print.agreeing < print.cells) {
+            if (softening.empty()) softening = SheetAligner::Softening(frameGrey, model, a.homography);
+            if (!softening.empty())
+                print = PrintCheck::Compare(frameGrey, model, a.homography, 256, softening);
+        }
         if (!PrintCheck::Agrees(print)) return std::nullopt;
         // An outline brings no evidence of its own that this is the target: the print must show
         // over much of the sheet, and nowhere contradict it.
@@ -421,13 +441,7 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
             return std::nullopt;
     }
     raise(Stage::Printed);
-    const cv::Point2f centre = TargetGeometry::Apply(a.homography, {0.5f, 0.5f});
-    for (const auto& d : found) {
-        if (Inside(TargetGeometry::ProjectCorners(d.alignment.homography), centre)) return std::nullopt;
-    }
-    for (const auto& q : exclude) {
-        if (Inside(q, centre)) return std::nullopt;
-    }
+    if (onAnother(a.homography)) return std::nullopt;
     raise(Stage::Accepted);
     return a;
 }
