@@ -426,12 +426,20 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
     raise(Stage::Posed);
     if (options_.printCheck) {
         auto print = PrintCheck::Compare(frameGrey, model, a.homography);
-        // A smear keeps lines along it and wipes those across it, which no defocus reproduces:
-        // where little agrees, the reference smeared as the frame is gets a second look.
-        if (!PrintCheck::Agrees(print) && 2 * print.agreeing < print.cells) {
+        // Where little agrees the frame is soft: blurred, or smeared, which keeps lines along the
+        // smear and wipes those across it, as no defocus of the reference does. A look-alike's
+        // other drawing then shows too few lines to contradict, so the verdict is the reference's
+        // softened or smeared as the frame is: it must contradict nowhere a child colours and
+        // hardly anywhere else, or agree nearly everywhere (a look-alike's other drawing keeps a
+        // fifth of the cells or more from agreeing).
+        if (2 * print.agreeing < print.cells) {
             if (softening.empty()) softening = SheetAligner::Softening(frameGrey, model, a.homography);
-            if (!softening.empty())
+            if (!softening.empty()) {
                 print = PrintCheck::Compare(frameGrey, model, a.homography, 256, softening);
+                const bool clean = print.contradicting <= 1 && print.colourableContradicting == 0;
+                const bool nearlyAll = 10 * print.agreeing >= 9 * print.cells && print.contradicting <= 2;
+                if (!clean && !nearlyAll) return std::nullopt;
+            }
         }
         if (!PrintCheck::Agrees(print)) return std::nullopt;
         // An outline brings no evidence of its own that this is the target: the print must show

@@ -469,8 +469,9 @@ int main(int argc, char** argv) {
                                     .c_str()
                               : "fails");
                 const auto print = PrintCheck::Compare(grey, *models[page], trueFit);
-                std::printf("    print from the truth: cells %d agreeing %d contradicting %d\n", print.cells,
-                            print.agreeing, print.contradicting);
+                std::printf("    print from the truth: cells %d agreeing %d contradicting %d colourable %d/%d\n",
+                            print.cells, print.agreeing, print.contradicting, print.colourableContradicting,
+                            print.colourableCells);
                 std::printf("    truth:");
                 for (const auto& p : truth) std::printf(" (%.0f %.0f)", p.x, p.y);
                 std::printf("\n");

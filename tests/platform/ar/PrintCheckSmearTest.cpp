@@ -7,11 +7,13 @@
 
 #include "platform/ar/PrintCheck.h"
 #include "platform/ar/SheetAligner.h"
+#include "platform/ar/TargetDetector.h"
 #include "tests/platform/ar/ArTestBook.h"
 
 namespace {
 
 using namespace platform::ar;
+using artest::kCat;
 using artest::kDog;
 using artest::kRabbit;
 
@@ -82,6 +84,67 @@ TEST_F(PrintCheckSmearTest, ALookAlikeSmearedAsMuchStillDisagrees) {
                 << r.smeared.contradicting << " contradicting";
         }
     }
+}
+
+// The whole detection on smeared frames: the rabbit's page, then its surround around another
+// drawing, seen from a few sides and smeared along a few directions. The page is found; neither
+// the rabbit nor the page whose drawing a look-alike shows may be taken for it.
+TEST_F(PrintCheckSmearTest, DetectionFindsTheSmearedPageAndTakesNoSmearedLookAlike) {
+    std::vector<std::unique_ptr<TargetModel>> models;
+    std::vector<const TargetModel*> targets;
+    for (std::size_t i = 0; i < dataset_->Targets().size(); ++i) {
+        models.push_back(std::make_unique<TargetModel>(dataset_, i));
+        targets.push_back(models.back().get());
+    }
+    TargetDetector detector{TrackerOptions{}};
+    detector.SetTargets(targets);
+    const auto& rabbit = artest::Book().Get(kRabbit);
+    int ownMissed = 0;
+    for (const char* inside : {kRabbit, kCat, kDog}) {
+        cv::Mat lookAlike = rabbit.colored.clone();
+        artest::Book().Get(inside).colored.copyTo(lookAlike, rabbit.stableMask == 0);
+        const bool own = std::string(inside) == kRabbit;
+        for (int view = 0; view < 4; ++view) {
+            for (double smear : {8.0, 12.0}) {
+                SCOPED_TRACE(testing::Message() << inside << " inside, view " << view << ", smear " << smear);
+                const SyntheticTarget sheet{
+                    lookAlike, rabbit.printedSize,
+                    TargetPose::Facing(2.0 + 0.2 * view, 10.0 * view, 90.0 * view, 25.0 * view)};
+                SyntheticConditions look;
+                look.motionBlur = smear;
+                look.motionAngle = 40.0 * view + smear;
+                cv::Mat grey;
+                cv::cvtColor(synth_.Render({{sheet}, look}, view), grey, cv::COLOR_BGR2GRAY);
+                const auto found = detector.Detect(grey, camera_, {}, {}, 4);
+                if (own) {
+                    // One view at most may be missed; a found page must be the rabbit, well placed.
+                    ownMissed += found.empty();
+                    if (found.empty()) {
+                        const cv::Matx33d truth = TargetGeometry::HomographyFromPose(camera_, sheet.pose, sheet.printedSize);
+                        const auto p = PrintCheck::Compare(grey, *rabbit_, truth);
+                        const cv::Mat k = SheetAligner::Softening(grey, *rabbit_, truth);
+                        const auto q = PrintCheck::Compare(grey, *rabbit_, truth, 256, k);
+                        printf("MISS view %d smear %.0f plain %d/%d/%d c%d smeared(%d) %d/%d/%d c%d stage %d votes %d\n", view, smear, p.cells, p.agreeing, p.contradicting, p.colourableContradicting, k.cols, q.cells, q.agreeing, q.contradicting, q.colourableContradicting, (int)detector.LastStages()[0], detector.LastVotes()[0]);
+                    }
+                    ASSERT_LE(found.size(), 1u);
+                    if (found.empty()) continue;
+                    EXPECT_EQ(dataset_->Targets()[found[0].target].name, kRabbit);
+                    EXPECT_LE(
+                        artest::CornerError(TargetGeometry::ProjectCorners(found[0].alignment.homography),
+                                            SyntheticCamera::CornersOf(camera_, sheet)),
+                        2.0);
+                    continue;
+                }
+                for (const auto& d : found) {
+                    const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
+                    ADD_FAILURE() << "took " << dataset_->Targets()[d.target].name << ": " << r.cells
+                                  << " cells, " << r.agreeing << " agreeing, " << r.contradicting
+                                  << " contradicting";
+                }
+            }
+        }
+    }
+    EXPECT_LE(ownMissed, 1);
 }
 
 }  // namespace
