@@ -101,14 +101,14 @@ TEST_F(PrintCheckSmearTest, DetectionFindsTheSmearedPageAndTakesNoSmearedLookAli
     const auto& rabbit = artest::Book().Get(kRabbit);
     int ownMissed = 0;
     for (const char* inside : {kRabbit, kCat, kDog}) {
-        cv::Mat lookAlike = rabbit.colored.clone();
-        artest::Book().Get(inside).colored.copyTo(lookAlike, rabbit.stableMask == 0);
+        cv::Mat picture = rabbit.colored.clone();
+        artest::Book().Get(inside).colored.copyTo(picture, rabbit.stableMask == 0);
         const bool own = std::string(inside) == kRabbit;
         for (int view = 0; view < 4; ++view) {
             for (double smear : {8.0, 12.0}) {
                 SCOPED_TRACE(testing::Message() << inside << " inside, view " << view << ", smear " << smear);
                 const SyntheticTarget sheet{
-                    lookAlike, rabbit.printedSize,
+                    picture, rabbit.printedSize,
                     TargetPose::Facing(2.0 + 0.2 * view, 10.0 * view, 90.0 * view, 25.0 * view)};
                 SyntheticConditions look;
                 look.motionBlur = smear;
@@ -119,13 +119,6 @@ TEST_F(PrintCheckSmearTest, DetectionFindsTheSmearedPageAndTakesNoSmearedLookAli
                 if (own) {
                     // One view at most may be missed; a found page must be the rabbit, well placed.
                     ownMissed += found.empty();
-                    if (found.empty()) {
-                        const cv::Matx33d truth = TargetGeometry::HomographyFromPose(camera_, sheet.pose, sheet.printedSize);
-                        const auto p = PrintCheck::Compare(grey, *rabbit_, truth);
-                        const cv::Mat k = SheetAligner::Softening(grey, *rabbit_, truth);
-                        const auto q = PrintCheck::Compare(grey, *rabbit_, truth, 256, k);
-                        printf("MISS view %d smear %.0f plain %d/%d/%d c%d smeared(%d) %d/%d/%d c%d stage %d votes %d\n", view, smear, p.cells, p.agreeing, p.contradicting, p.colourableContradicting, k.cols, q.cells, q.agreeing, q.contradicting, q.colourableContradicting, (int)detector.LastStages()[0], detector.LastVotes()[0]);
-                    }
                     ASSERT_LE(found.size(), 1u);
                     if (found.empty()) continue;
                     EXPECT_EQ(dataset_->Targets()[found[0].target].name, kRabbit);
