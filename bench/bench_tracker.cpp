@@ -21,6 +21,8 @@
 
 #include "bench/SwayingPage.h"
 #include "platform/ar/Dataset.h"
+#include "platform/ar/DescriptorIndex.h"
+#include "platform/ar/FeatureExtractor.h"
 #include "platform/ar/ImageTracker.h"
 #include "platform/ar/SyntheticCamera.h"
 #include "platform/async/ThreadPool.h"
@@ -144,6 +146,42 @@ void BM_SiftRecipe(benchmark::State& state) {
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
 
+// The descriptor search alone: a frame's features (enlarged as detection does, 1000 kept)
+// against every target's references at once, four nearest each.
+void BM_Matching(benchmark::State& state) {
+    if (!BookDataset()) return state.SkipWithError("no dataset");
+    const Sequence& s = Frames(SizeOf(state));
+    const Dataset& d = *BookDataset();
+    cv::Mat references;
+    std::vector<std::uint32_t> owners;
+    for (std::size_t t = 0; t < d.Targets().size(); ++t) {
+        references.push_back(d.Targets()[t].descriptors);
+        owners.insert(owners.end(), static_cast<std::size_t>(d.Targets()[t].descriptors.rows),
+                      static_cast<std::uint32_t>(t));
+    }
+    FeatureSettings settings = d.Features();
+    settings.maxFeatures = TrackerOptions{}.frameFeatures;
+    const FeatureExtractor extractor(settings);
+    const DescriptorIndex index(references, std::move(owners), extractor.NormType());
+    std::vector<cv::Mat> queries;
+    for (std::size_t i = 0; i < s.frames.size(); i += 8) {
+        cv::Mat grey, large;
+        cv::cvtColor(s.frames[i], grey, cv::COLOR_BGR2GRAY);
+        cv::resize(grey, large, {}, 2, 2, cv::INTER_LINEAR);
+        std::vector<cv::KeyPoint> keypoints;
+        cv::Mat descriptors;
+        extractor.Extract(large, {}, keypoints, descriptors);
+        queries.push_back(descriptors);
+    }
+    const std::vector<bool> allowed(d.Targets().size(), true);
+    std::vector<std::vector<cv::DMatch>> knn;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        index.KnnMatch(queries[i++ % queries.size()], 4, allowed, knn);
+        benchmark::DoNotOptimize(knn.data());
+    }
+}
+
 // Following the page: the cost of an average frame, periodic detections included.
 void BM_TrackingPerFrame(benchmark::State& state) {
     if (!BookDataset()) return state.SkipWithError("no dataset");
@@ -180,6 +218,7 @@ void BM_DetectEveryFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Detection)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_Matching)->Args({640, 480})->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SiftRecipe)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_TrackingPerFrame)
     ->Args({640, 480})

@@ -224,9 +224,14 @@ int PlayEntry(const Entry& e, cv::Size size, double& cornerError) {
         if (!r || !IsFound(r->status) || r->points == 0) continue;
         if (found < 0) found = k;
         // How well it follows once found and wholly in view, to the end of the run.
-        if (k >= e.wholeFrom)
-            cornerError =
-                std::max(cornerError, CornerError(r->corners, e.truth[static_cast<std::size_t>(k)]));
+        if (k >= e.wholeFrom) {
+            const double error = CornerError(r->corners, e.truth[static_cast<std::size_t>(k)]);
+            // Verbose: each frame shown more than 2 px off, with its status.
+            if (g_verbose && error > 2)
+                std::fprintf(stderr, " off%d:%.0fpx/%s%s", k, error, std::string(ToString(r->status)).c_str(),
+                             stats.detection.features > 0 ? "/landed" : "");
+            cornerError = std::max(cornerError, error);
+        }
     }
     if (g_verbose)
         std::fprintf(

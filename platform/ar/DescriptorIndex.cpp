@@ -121,10 +121,13 @@ __attribute__((target_clones("popcnt", "default")))
 #endif
 void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector<bool>& allowed,
                                 std::vector<std::vector<cv::DMatch>>& matches) const {
-    std::vector<std::uint32_t> seen(static_cast<std::size_t>(references_.rows), 0);
+    // Rows compared for the current query, one bit each: small enough to stay in cache.
+    std::vector<std::uint64_t> seen((static_cast<std::size_t>(references_.rows) + 63) / 64);
+    bool all = true;
+    for (std::uint32_t owner : owners_) all = all && owner < allowed.size() && allowed[owner];
     const int bytes = references_.cols;
     for (int q = 0; q < queries.rows; ++q) {
-        const std::uint32_t stamp = static_cast<std::uint32_t>(q) + 1;
+        std::fill(seen.begin(), seen.end(), 0);
         const uchar* d = queries.ptr<uchar>(q);
         auto& best = matches[static_cast<std::size_t>(q)];
         // The probes are looped here rather than in a lambda: a lambda is a function of its own,
@@ -137,10 +140,14 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
                 const std::uint32_t probe = b < 0 ? key : key ^ (1u << b);
                 for (std::uint32_t e = start[probe]; e < start[probe + 1]; ++e) {
                     const std::uint32_t r = entries[e];
-                    if (seen[r] == stamp) continue;
-                    seen[r] = stamp;
-                    const std::uint32_t owner = owners_[r];
-                    if (owner >= allowed.size() || !allowed[owner]) continue;
+                    std::uint64_t& word = seen[r >> 6];
+                    const std::uint64_t bit = std::uint64_t{1} << (r & 63);
+                    if (word & bit) continue;
+                    word |= bit;
+                    if (!all) {
+                        const std::uint32_t owner = owners_[r];
+                        if (owner >= allowed.size() || !allowed[owner]) continue;
+                    }
                     const int distance = Hamming(d, references_.ptr<uchar>(static_cast<int>(r)), bytes);
                     Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
                 }

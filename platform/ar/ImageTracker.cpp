@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -54,6 +55,16 @@ std::string ImageTracker::FrameProblem(const cv::Mat& frame) {
 }
 
 namespace {
+
+// A sheet's motion over one frame, from its fits `frames` frames apart: the whole change when one,
+// else the shift of its middle shared evenly (turning and scaling over a few frames are small).
+cv::Matx33d PerFrame(const cv::Matx33d& before, const cv::Matx33d& after, std::uint64_t frames) {
+    if (frames <= 1) return after * before.inv();
+    const cv::Point2f middle(0.5f, 0.5f);
+    const cv::Point2f shift = (TargetGeometry::Apply(after, middle) - TargetGeometry::Apply(before, middle)) /
+                              static_cast<float>(frames);
+    return {1, 0, shift.x, 0, 1, shift.y, 0, 0, 1};
+}
 
 cv::Mat ToGrey(const cv::Mat& frame) {
     cv::Mat grey;
@@ -157,6 +168,8 @@ struct ImageTracker::Search {
     int minPoints = 0;
 
     std::vector<Detection> found;
+    // Per found target, its motion over the last frame the search followed it through.
+    std::map<std::size_t, cv::Matx33d> lastMotion;
     TargetDetector::Timing timing;
     cv::Mat trackGrey;          // the frame `found` is of, at the tracking scale, to catch up from
     std::uint64_t reached = 0;  // and its serial
@@ -232,7 +245,10 @@ struct ImageTracker::Search {
             std::erase_if(found, [&](Detection& d) {
                 const auto h = FollowFit(from, to, trackScale, minPoints, d.alignment.framePoints,
                                          d.alignment.sheetPoints);
-                if (h) d.alignment.homography = *h;
+                if (h) {
+                    lastMotion[d.target] = *h * d.alignment.homography.inv();
+                    d.alignment.homography = *h;
+                }
                 return !h;
             });
             from = std::move(to);
@@ -566,12 +582,17 @@ void ImageTracker::Land(Search& search) {
         cv::Matx33d homography = d.alignment.homography;
         std::vector<cv::Point2f> framePoints = std::move(d.alignment.framePoints);
         std::vector<cv::Point2f> sheetPoints = std::move(d.alignment.sheetPoints);
+        // The page's last motion, so that the next frame's flow starts where the page is going: a
+        // page swept into view moves tens of pixels a frame, more than the flow finds unaided.
+        const auto known = search.lastMotion.find(d.target);
+        cv::Matx33d motion = known != search.lastMotion.end() ? known->second : cv::Matx33d::eye();
         if (catchUp) {
             // Follow the fit's points from the frame the search got to, to this one.
             if (search.trackGrey.size() != trackGrey_.size()) continue;
             const auto h = FollowFit(search.trackGrey, trackGrey_, scale, options_.minAlignedPoints,
                                      framePoints, sheetPoints);
             if (!h) continue;
+            motion = PerFrame(homography, *h, frameSerial_ - search.reached);
             homography = *h;
         }
         const bool followed = search.reached != search.frame || catchUp;
@@ -582,7 +603,7 @@ void ImageTracker::Land(Search& search) {
         const bool wasFound = IsFound(s.status);
         Settle(s, homography, std::move(framePoints), std::move(sheetPoints));
         s.status = wasFound ? TrackingStatus::Tracked : TrackingStatus::Detected;
-        s.motion = cv::Matx33d::eye();
+        s.motion = motion;
         s.holdLeft = 0;
         s.lostThisFrame = false;
         s.poorFrames = s.goodFrames = 0;

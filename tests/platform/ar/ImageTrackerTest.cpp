@@ -273,6 +273,29 @@ TEST_F(ImageTrackerTest, ABackgroundSearchFollowsThePageItFoundWhileItMoves) {
     EXPECT_LT(Error(at(x), kCat), 2.0);
 }
 
+// A page swept into view keeps its speed after a background search has found it: the frames
+// after the landing follow it from where its motion takes it, not from where it was.
+TEST_F(ImageTrackerTest, APageFoundWhileSweptOnKeepsBeingFollowedAtItsSpeed) {
+    TrackerOptions options;
+    options.searchInBackground = true;
+    Make(options);
+    constexpr double kStep = 0.14;  // about 28 pixels a frame
+    auto at = [](double x) { return artest::Sheet(kCat, TargetPose::Facing(1.9, 20, 30, 10, {x, 0})); };
+    double x = -0.5;
+    Show({at(x)});
+    ASSERT_TRUE(tracker_->LastFrame().detected);
+    platform::async::ThreadPool::Get().WaitIdle();
+    Show({at(x += kStep)});
+    ASSERT_EQ(Result(kCat).status, S::Detected);
+    EXPECT_LT(Error(at(x), kCat), 2.0);
+    for (int i = 0; i < 4; ++i) {
+        Show({at(x += kStep)});
+        ASSERT_TRUE(IsFound(Result(kCat).status)) << "frame " << i;
+        EXPECT_GT(Result(kCat).points, 0) << "followed, not held, in frame " << i;
+        EXPECT_LT(Error(at(x), kCat), 2.0) << "frame " << i;
+    }
+}
+
 TEST_F(ImageTrackerTest, FollowsAMovingPageWithoutDetectingOnEveryFrame) {
     int detections = 0;
     double worst = 0;
