@@ -469,9 +469,10 @@ int main(int argc, char** argv) {
                                     .c_str()
                               : "fails");
                 const auto print = PrintCheck::Compare(grey, *models[page], trueFit);
-                std::printf("    print from the truth: cells %d agreeing %d contradicting %d colourable %d/%d\n",
-                            print.cells, print.agreeing, print.contradicting, print.colourableContradicting,
-                            print.colourableCells);
+                std::printf(
+                    "    print from the truth: cells %d agreeing %d contradicting %d colourable %d/%d\n",
+                    print.cells, print.agreeing, print.contradicting, print.colourableContradicting,
+                    print.colourableCells);
                 std::printf("    truth:");
                 for (const auto& p : truth) std::printf(" (%.0f %.0f)", p.x, p.y);
                 std::printf("\n");
@@ -563,8 +564,9 @@ int main(int argc, char** argv) {
                 const auto wrongs = detector.Detect(grey, camera, {}, {}, 4);
                 lookAlikeFound += static_cast<int>(wrongs.size());
                 if (!wrongs.empty() && !dumpDir.empty())
-                    cv::imwrite(dumpDir + "/lookalike" + std::to_string(soft) + "_" + std::to_string(trial) + ".png",
-                                grey);
+                    cv::imwrite(
+                        dumpDir + "/lookalike" + std::to_string(soft) + "_" + std::to_string(trial) + ".png",
+                        grey);
                 if (explainMisses) {
                     for (const auto& d : wrongs) {
                         const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
@@ -572,10 +574,9 @@ int main(int argc, char** argv) {
                             "  look-alike (%s) of %zu taken for %zu: cells %d agreeing %d contradicting %d "
                             "colourable "
                             "%d/%d %s\n",
-                            trial % 2 ? "another band and title" : "another drawing", page, d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
-                            r.colourableCells,
-                            PrintCheck::Agrees(grey, *models[d.target], d.alignment.homography) ? "agrees"
-                                                                                                : "refused");
+                            trial % 2 ? "another band and title" : "another drawing", page, d.target, r.cells,
+                            r.agreeing, r.contradicting, r.colourableContradicting, r.colourableCells,
+                            PrintCheck::Agrees(r) ? "agrees" : "refused");
                     }
                 }
             }
