@@ -132,18 +132,38 @@ std::optional<cv::Matx33d> SheetAligner::Approach(const cv::Mat& frameGrey, cons
 
 cv::Mat SheetAligner::Softening(const cv::Mat& frameGrey, const TargetModel& model,
                                 const cv::Matx33d& homography) {
-    // At a quarter of the resolution: the kernels are the frame's, scaled down as much.
-    constexpr double kScale = 0.25;
+    // At half the resolution: the kernels are the frame's, scaled down as much. A quarter was
+    // cheaper but left a 10 px smear 2-3 px long, too short to tell its direction or to beat no
+    // kernel at all on a fit a pixel or two off.
+    constexpr double kScale = 0.5;
     const auto w = WarpReference(frameGrey, model, homography, kScale);
     if (!w || cv::countNonZero(w->usable) < 200) return {};
     cv::Mat frame;
     cv::resize(frameGrey(w->roi), frame, w->picture.size(), 0, 0, cv::INTER_AREA);
-    double best = Correlation(w->picture, frame, w->usable);
+    // A fit a pixel or two off would be taken for a smear across that offset: the frame is first
+    // brought onto the reference by the shift that best lines the two up.
+    cv::Mat reference = w->picture, usable = w->usable;
+    {
+        cv::Mat a, b, soft;
+        cv::GaussianBlur(w->picture, soft, {0, 0}, 1.5);
+        soft.convertTo(a, CV_32F);
+        frame.convertTo(b, CV_32F);
+        cv::Mat window;
+        cv::createHanningWindow(window, a.size(), CV_32F);
+        const cv::Point2d shift = cv::phaseCorrelate(a, b, window);
+        if (std::abs(shift.x) <= 3 && std::abs(shift.y) <= 3) {
+            const cv::Matx23d move(1, 0, shift.x, 0, 1, shift.y);
+            cv::warpAffine(w->picture, reference, move, reference.size(), cv::INTER_LINEAR,
+                           cv::BORDER_REPLICATE);
+            cv::warpAffine(w->usable, usable, move, usable.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
+        }
+    }
+    double best = Correlation(reference, frame, usable);
     cv::Mat chosen;
     auto consider = [&](const cv::Mat& fullKernel, const cv::Mat& halfKernel) {
         cv::Mat soft;
-        cv::filter2D(w->picture, soft, -1, halfKernel, {-1, -1}, 0, cv::BORDER_REPLICATE);
-        const double c = Correlation(soft, frame, w->usable);
+        cv::filter2D(reference, soft, -1, halfKernel, {-1, -1}, 0, cv::BORDER_REPLICATE);
+        const double c = Correlation(soft, frame, usable);
         if (c > best) {
             best = c;
             chosen = fullKernel;
@@ -151,8 +171,9 @@ cv::Mat SheetAligner::Softening(const cv::Mat& frameGrey, const TargetModel& mod
     };
     for (double sigma : {1.5, 3.0}) consider(GaussianKernel(sigma), GaussianKernel(sigma * kScale));
     double bestLength = 0, bestAngle = 0;
-    for (double length : {9.0, 15.0}) {
-        for (double angle = 0; angle < 180; angle += 22.5) {
+    constexpr double kStep = 15;  // degrees between the directions tried
+    for (double length : {8.0, 12.0, 16.0}) {
+        for (double angle = 0; angle < 180; angle += kStep) {
             const double before = best;
             consider(SmearKernel(length, angle), SmearKernel(length * kScale, angle));
             if (best > before) {
@@ -163,9 +184,9 @@ cv::Mat SheetAligner::Softening(const cv::Mat& frameGrey, const TargetModel& mod
     }
     if (bestLength > 0) {
         const double length = bestLength, angle = bestAngle;
-        for (double l : {length - 3, length + 3})
+        for (double l : {length - 2, length + 2})
             consider(SmearKernel(l, angle), SmearKernel(l * kScale, angle));
-        for (double a : {angle - 11.25, angle + 11.25})
+        for (double a : {angle - kStep / 2, angle + kStep / 2})
             consider(SmearKernel(bestLength, a), SmearKernel(bestLength * kScale, a));
     }
     return chosen;

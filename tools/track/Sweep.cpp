@@ -473,6 +473,15 @@ int main(int argc, char** argv) {
                     "    print from the truth: cells %d agreeing %d contradicting %d colourable %d/%d\n",
                     print.cells, print.agreeing, print.contradicting, print.colourableContradicting,
                     print.colourableCells);
+                const cv::Mat soft = SheetAligner::Softening(grey, *models[page], trueFit);
+                if (!soft.empty()) {
+                    const auto smeared = PrintCheck::Compare(grey, *models[page], trueFit, 256, soft);
+                    std::printf(
+                        "    smeared from the truth (%dx%d): cells %d agreeing %d contradicting %d "
+                        "colourable %d/%d\n",
+                        soft.cols, soft.rows, smeared.cells, smeared.agreeing, smeared.contradicting,
+                        smeared.colourableContradicting, smeared.colourableCells);
+                }
                 std::printf("    truth:");
                 for (const auto& p : truth) std::printf(" (%.0f %.0f)", p.x, p.y);
                 std::printf("\n");

@@ -3,10 +3,12 @@
 // reference must agree with its own page and still tell a look-alike from it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/PrintCheck.h"
 #include "platform/ar/SheetAligner.h"
+#include "platform/ar/SmearKernel.h"
 #include "platform/ar/TargetDetector.h"
 #include "tests/platform/ar/ArTestBook.h"
 
@@ -83,6 +85,48 @@ TEST_F(PrintCheckSmearTest, ALookAlikeSmearedAsMuchStillDisagrees) {
                 << r.smeared.cells << " cells, " << r.smeared.agreeing << " agreeing, "
                 << r.smeared.contradicting << " contradicting";
         }
+    }
+}
+
+// Direction of a kernel's long axis in degrees, 0-180, from its second moments.
+double AxisDegrees(const cv::Mat& kernel) {
+    const cv::Moments m = cv::moments(kernel);
+    double a = 0.5 * std::atan2(2 * m.mu11, m.mu20 - m.mu02) * 180 / CV_PI;
+    return a < 0 ? a + 180 : a;
+}
+
+double AngleApart(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 180.0);
+    return std::min(d, 180 - d);
+}
+
+// The smear's estimate must tell its direction, also for directions between those it tries and
+// from a fit a little off, as detection's fits are: the verdict on a smeared page rests on it.
+TEST_F(PrintCheckSmearTest, TheSmearIsEstimatedAlongItsDirection) {
+    const cv::Mat& page = artest::Book().Get(kRabbit).colored;
+    const SyntheticTarget sheet{page, rabbit_->Reference().printedSize, TargetPose::Facing(2.2, 20, 20, 15)};
+    const cv::Matx33d truth = TargetGeometry::HomographyFromPose(camera_, sheet.pose, sheet.printedSize);
+    struct Case {
+        double smear, angle, offX, offY;
+    };
+    for (const Case c : {Case{10, 10, 0, 0}, Case{10, 55, 0, 0}, Case{10, 130, 0, 0}, Case{10, 80, 1.5, -1},
+                         Case{14, 170, -1, 1.5}, Case{14, 100, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.smear << " px at " << c.angle << " degrees, fit off by ("
+                                        << c.offX << ", " << c.offY << ")");
+        SyntheticConditions look;
+        look.motionBlur = c.smear;
+        look.motionAngle = c.angle;
+        cv::Mat grey;
+        cv::cvtColor(synth_.Render({{sheet}, look}, 0), grey, cv::COLOR_BGR2GRAY);
+        const cv::Matx33d fit = cv::Matx33d(1, 0, c.offX, 0, 1, c.offY, 0, 0, 1) * truth;
+        const cv::Mat kernel = SheetAligner::Softening(grey, *rabbit_, fit);
+        ASSERT_FALSE(kernel.empty());
+        EXPECT_LE(AngleApart(AxisDegrees(kernel), AxisDegrees(SmearKernel(c.smear, c.angle))), 12.0);
+        if (c.offX != 0 || c.offY != 0) continue;  // the print is compared after alignment
+        const auto r = PrintCheck::Compare(grey, *rabbit_, fit, 256, kernel);
+        EXPECT_GE(2 * r.agreeing, r.cells) << r.cells << " cells, " << r.agreeing << " agreeing";
+        EXPECT_LE(r.contradicting, 1);
+        EXPECT_EQ(r.colourableContradicting, 0);
     }
 }
 
