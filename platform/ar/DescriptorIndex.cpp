@@ -123,36 +123,69 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
                                 std::vector<std::vector<cv::DMatch>>& matches) const {
     // Rows compared for the current query, one bit each: small enough to stay in cache.
     std::vector<std::uint64_t> seen((static_cast<std::size_t>(references_.rows) + 63) / 64);
+    // The rows a query is compared with are gathered first, then compared with the next ones
+    // already on their way from memory: one by one, each comparison waited for its row.
+    std::vector<std::uint32_t> candidates;
+    candidates.reserve(1024);
     bool all = true;
     for (std::uint32_t owner : owners_) all = all && owner < allowed.size() && allowed[owner];
     const int bytes = references_.cols;
+    const uchar* rows = references_.ptr<uchar>(0);
+    const std::size_t stride = references_.step[0];
+    constexpr std::size_t kAhead = 8;
+    struct Probe {
+        std::uint32_t table, bucket, from = 0, to = 0;
+    };
+    std::vector<Probe> probes;
+    probes.reserve(kTables * static_cast<std::size_t>(keyBits_ + 1));
     for (int q = 0; q < queries.rows; ++q) {
-        std::fill(seen.begin(), seen.end(), 0);
         const uchar* d = queries.ptr<uchar>(q);
-        auto& best = matches[static_cast<std::size_t>(q)];
-        // The probes are looped here rather than in a lambda: a lambda is a function of its own,
-        // which the clones above do not cover, and would fall back to the slow popcount.
+        candidates.clear();
+        // The buckets are looked up in sweeps that each start the loads of the next before any
+        // is used: the tables are larger than the cache, and bucket by bucket every lookup
+        // waited for the one before. The loops stay here rather than in a lambda: a lambda is a
+        // function of its own, which the clones above do not cover (the slow popcount).
+        probes.clear();
         for (std::size_t t = 0; t < kTables; ++t) {
-            const auto& start = start_[t];
-            const auto& entries = entries_[t];
             const std::uint32_t key = Key(d, t);
             for (int b = -1; b < keyBits_; ++b) {
                 const std::uint32_t probe = b < 0 ? key : key ^ (1u << b);
-                for (std::uint32_t e = start[probe]; e < start[probe + 1]; ++e) {
-                    const std::uint32_t r = entries[e];
-                    std::uint64_t& word = seen[r >> 6];
-                    const std::uint64_t bit = std::uint64_t{1} << (r & 63);
-                    if (word & bit) continue;
-                    word |= bit;
-                    if (!all) {
-                        const std::uint32_t owner = owners_[r];
-                        if (owner >= allowed.size() || !allowed[owner]) continue;
-                    }
-                    const int distance = Hamming(d, references_.ptr<uchar>(static_cast<int>(r)), bytes);
-                    Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
-                }
+                __builtin_prefetch(start_[t].data() + probe);
+                probes.push_back({static_cast<std::uint32_t>(t), probe});
             }
         }
+        for (auto& p : probes) {
+            const auto& start = start_[p.table];
+            p.from = start[p.bucket];
+            p.to = start[p.bucket + 1];
+            if (p.from < p.to) __builtin_prefetch(entries_[p.table].data() + p.from);
+        }
+        for (const auto& p : probes) {
+            const auto& entries = entries_[p.table];
+            for (std::uint32_t e = p.from; e < p.to; ++e) {
+                const std::uint32_t r = entries[e];
+                std::uint64_t& word = seen[r >> 6];
+                const std::uint64_t bit = std::uint64_t{1} << (r & 63);
+                if (word & bit) continue;
+                word |= bit;
+                if (!all) {
+                    const std::uint32_t owner = owners_[r];
+                    if (owner >= allowed.size() || !allowed[owner]) continue;
+                }
+                candidates.push_back(r);
+            }
+        }
+        auto& best = matches[static_cast<std::size_t>(q)];
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (i + kAhead < candidates.size()) __builtin_prefetch(rows + candidates[i + kAhead] * stride);
+            const std::uint32_t r = candidates[i];
+            const int distance = Hamming(d, rows + r * stride, bytes);
+            Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
+            // Clear as we go: cheaper than clearing the whole bitset for the next query.
+            seen[r >> 6] = 0;
+        }
+        // Rows refused by owner were marked too.
+        if (!all) std::fill(seen.begin(), seen.end(), 0);
     }
 }
 
