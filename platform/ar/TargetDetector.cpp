@@ -397,6 +397,8 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
     raise(Stage::Plausible);
     const TargetModel& model = *targets_[target];
     // Two passes: the first corrects the rough fit, the second starts close enough to be exact.
+    // A first pass that moved the sheet's corners by under a pixel started that close already:
+    // the second then moved them a tenth of a pixel at most, for a quarter of the detection's time.
     auto first = SheetAligner::Align(frameGrey, model, homography, options_);
     cv::Mat softening;
     if (!first && fromOutline) {
@@ -412,7 +414,10 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
             first = SheetAligner::Align(frameGrey, model, homography, options_, softening);
     }
     if (!first) return std::nullopt;
-    auto second = SheetAligner::Align(frameGrey, model, first->homography, options_, softening);
+    const auto second = SameQuad(TargetGeometry::ProjectCorners(homography),
+                                 TargetGeometry::ProjectCorners(first->homography), 1.0)
+                            ? std::nullopt
+                            : SheetAligner::Align(frameGrey, model, first->homography, options_, softening);
     const Alignment& a = second ? *second : *first;
     raise(Stage::Aligned);
     if (a.distinctPoints < options_.minDistinctPoints) return std::nullopt;
