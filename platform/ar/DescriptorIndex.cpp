@@ -179,8 +179,10 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             if (i + kAhead < candidates.size()) __builtin_prefetch(rows + candidates[i + kAhead] * stride);
             const std::uint32_t r = candidates[i];
-            const int distance = Hamming(d, rows + r * stride, bytes);
-            Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
+            const float distance = static_cast<float>(Hamming(d, rows + r * stride, bytes));
+            // Most rows are farther than the k found so far: no call for them.
+            if (static_cast<int>(best.size()) < k || distance < best.back().distance)
+                Offer(best, k, q, static_cast<int>(r), distance);
             // Clear as we go: cheaper than clearing the whole bitset for the next query.
             seen[r >> 6] = 0;
         }

@@ -112,10 +112,10 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
             else
                 soft = reference;
             const double d = std::abs(Sharpness(soft, stable) - frameSharpness);
-            if (d < best) {
-                best = d;
-                chosen = soft;
-            }
+            // Sharpness falls as sigma grows: once the gap widens, it only widens further.
+            if (d >= best) break;
+            best = d;
+            chosen = soft;
         }
         reference = chosen;
     } else {

@@ -398,7 +398,7 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
     const TargetModel& model = *targets_[target];
     // Two passes: the first corrects the rough fit, the second starts close enough to be exact.
     // A first pass that moved the sheet's corners by under a pixel started that close already:
-    // the second then moved them a tenth of a pixel at most, for a quarter of the detection's time.
+    // the second then moved them a tenth of a pixel at most, for a tenth of the detection's time.
     auto first = SheetAligner::Align(frameGrey, model, homography, options_);
     cv::Mat softening;
     if (!first && fromOutline) {
