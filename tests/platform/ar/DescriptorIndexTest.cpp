@@ -77,6 +77,31 @@ TEST(DescriptorIndexTest, GivesOnlyAllowedTargetsNearestFirst) {
     for (const auto& m : matches) EXPECT_TRUE(m.empty());
 }
 
+// The search keeps per-query state between queries (which rows it has compared): a query asked
+// again, after others, must get the same answer, with every target allowed or only some.
+TEST(DescriptorIndexTest, AQueryAskedAgainGetsTheSameAnswer) {
+    const Fixture& f = Data();
+    const DescriptorIndex index(f.refs, f.owners, cv::NORM_HAMMING);
+    cv::Mat twice;
+    cv::vconcat(f.queries, f.queries, twice);
+    for (const std::vector<bool>& allowed : {std::vector<bool>{true, true}, std::vector<bool>{false, true}}) {
+        SCOPED_TRACE(allowed[0] ? "all allowed" : "one allowed");
+        std::vector<std::vector<cv::DMatch>> matches;
+        index.KnnMatch(twice, 3, allowed, matches);
+        const std::size_t n = static_cast<std::size_t>(f.queries.rows);
+        int found = 0;
+        for (std::size_t q = 0; q < n; ++q) {
+            ASSERT_EQ(matches[q].size(), matches[q + n].size()) << "query " << q;
+            found += !matches[q].empty();
+            for (std::size_t k = 0; k < matches[q].size(); ++k) {
+                EXPECT_EQ(matches[q][k].trainIdx, matches[q + n][k].trainIdx);
+                EXPECT_EQ(matches[q][k].distance, matches[q + n][k].distance);
+            }
+        }
+        EXPECT_GT(found, f.queries.rows / 2);
+    }
+}
+
 TEST(DescriptorIndexTest, FloatDescriptorsAreComparedExhaustively) {
     cv::Mat refs = (cv::Mat_<float>(4, 2) << 0, 0, 1, 0, 0, 1, 5, 5);
     const DescriptorIndex index(refs, {0, 0, 1, 1}, cv::NORM_L2);
