@@ -140,8 +140,8 @@ cv::Mat SheetAligner::Softening(const cv::Mat& frameGrey, const TargetModel& mod
     if (!w || cv::countNonZero(w->usable) < 200) return {};
     cv::Mat frame;
     cv::resize(frameGrey(w->roi), frame, w->picture.size(), 0, 0, cv::INTER_AREA);
-    // A fit a pixel or two off would be taken for a smear across that offset: the frame is first
-    // brought onto the reference by the shift that best lines the two up.
+    // A fit a pixel or two off would be taken for a smear across that offset: the reference is
+    // first moved onto the frame by the shift that best lines the two up.
     cv::Mat reference = w->picture, usable = w->usable;
     {
         cv::Mat a, b, soft;
