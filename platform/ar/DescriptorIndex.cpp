@@ -10,9 +10,9 @@ namespace {
 constexpr std::size_t kTables = 12;
 constexpr std::uint64_t kSeed = 0x5EEDF00Dull;
 
-// A short list of the k best, kept sorted.
+// A short list of the k best, kept sorted. The caller offers a row only while the list is short
+// or when the row is nearer than its last.
 void Offer(std::vector<cv::DMatch>& best, int k, int query, int train, float distance) {
-    if (static_cast<int>(best.size()) == k && distance >= best.back().distance) return;
     auto at = std::upper_bound(best.begin(), best.end(), distance,
                                [](float d, const cv::DMatch& m) { return d < m.distance; });
     best.insert(at, cv::DMatch(query, train, distance));
@@ -164,14 +164,14 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
             const auto& entries = entries_[p.table];
             for (std::uint32_t e = p.from; e < p.to; ++e) {
                 const std::uint32_t r = entries[e];
-                std::uint64_t& word = seen[r >> 6];
-                const std::uint64_t bit = std::uint64_t{1} << (r & 63);
-                if (word & bit) continue;
-                word |= bit;
                 if (!all) {
                     const std::uint32_t owner = owners_[r];
                     if (owner >= allowed.size() || !allowed[owner]) continue;
                 }
+                std::uint64_t& word = seen[r >> 6];
+                const std::uint64_t bit = std::uint64_t{1} << (r & 63);
+                if (word & bit) continue;
+                word |= bit;
                 candidates.push_back(r);
             }
         }
@@ -183,11 +183,10 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
             // Most rows are farther than the k found so far: no call for them.
             if (static_cast<int>(best.size()) < k || distance < best.back().distance)
                 Offer(best, k, q, static_cast<int>(r), distance);
-            // Clear as we go: cheaper than clearing the whole bitset for the next query.
+            // Only compared rows are marked: clearing them as we go leaves the bitset empty for
+            // the next query.
             seen[r >> 6] = 0;
         }
-        // Rows refused by owner were marked too.
-        if (!all) std::fill(seen.begin(), seen.end(), 0);
     }
 }
 
