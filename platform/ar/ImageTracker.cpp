@@ -87,12 +87,28 @@ cv::Point2f ToFrame(cv::Point2f p, float scale) {
     return (p + cv::Point2f(0.5f, 0.5f)) / scale - cv::Point2f(0.5f, 0.5f);
 }
 
+// Where a page's corners go with the motion of its points between two frames (`before` to
+// `after`, the points that agree). Not through the two frames' planes: on a bent page each plane is
+// a compromise over the points it kept, and those differ frame to frame. And the bend is measured
+// only against the reference: points followed from frame to frame drift, smoothly enough over the
+// sheet to pass for a bend that grows by the frame.
+Quad Carry(const Quad& corners, const std::vector<cv::Point2f>& before,
+           const std::vector<cv::Point2f>& after) {
+    if (before.size() < 4 || before.size() != after.size()) return corners;
+    const cv::Mat move = cv::findHomography(before, after, 0);
+    if (move.empty()) return corners;
+    Quad q{};
+    for (std::size_t i = 0; i < 4; ++i) q[i] = TargetGeometry::Apply(cv::Matx33d(move), corners[i]);
+    return q;
+}
+
 // Follows a fit's correspondences from one tracking image (or its pyramid) to the next, across
 // the motion of a few frames: flow checked forward and backward, then a robust fit on the points
-// that agree, which are kept (in frame pixels). Nothing when fewer than `minPoints` agree.
+// that agree, which are kept (in frame pixels), and `corners` go with them. Nothing when fewer
+// than `minPoints` agree.
 std::optional<cv::Matx33d> FollowFit(cv::InputArray from, cv::InputArray to, float scale, int minPoints,
                                      std::vector<cv::Point2f>& framePoints,
-                                     std::vector<cv::Point2f>& sheetPoints) {
+                                     std::vector<cv::Point2f>& sheetPoints, Quad& corners) {
     if (framePoints.empty()) return std::nullopt;
     std::vector<cv::Point2f> start, moved, back;
     for (const auto& p : framePoints) start.push_back(ToTrack(p, scale));
@@ -100,23 +116,27 @@ std::optional<cv::Matx33d> FollowFit(cv::InputArray from, cv::InputArray to, flo
     std::vector<float> error;
     cv::calcOpticalFlowPyrLK(from, to, start, moved, ok, error, kCatchUpWindow, kCatchUpLevels);
     cv::calcOpticalFlowPyrLK(to, from, moved, back, okBack, error, kCatchUpWindow, kCatchUpLevels);
-    std::vector<cv::Point2f> frame, sheet;
+    std::vector<cv::Point2f> frame, sheet, was;
     for (std::size_t j = 0; j < start.size(); ++j) {
         if (!ok[j] || !okBack[j] || cv::norm(back[j] - start[j]) > kMaxForwardBackward * scale) continue;
         frame.push_back(ToFrame(moved[j], scale));
         sheet.push_back(sheetPoints[j]);
+        was.push_back(framePoints[j]);
     }
     if (static_cast<int>(frame.size()) < minPoints) return std::nullopt;
     std::vector<uchar> inlier;
     const cv::Mat h = cv::findHomography(sheet, frame, cv::RANSAC, kTrackRansac, inlier, 500, 0.995);
     if (h.empty() || cv::countNonZero(inlier) < minPoints) return std::nullopt;
+    std::vector<cv::Point2f> before;
     framePoints.clear();
     sheetPoints.clear();
     for (std::size_t j = 0; j < frame.size(); ++j) {
         if (!inlier[j]) continue;
+        before.push_back(was[j]);
         framePoints.push_back(frame[j]);
         sheetPoints.push_back(sheet[j]);
     }
+    corners = Carry(corners, before, framePoints);
     return cv::Matx33d(h);
 }
 
@@ -125,6 +145,7 @@ std::optional<cv::Matx33d> FollowFit(cv::InputArray from, cv::InputArray to, flo
 struct ImageTracker::State {
     TrackingStatus status = TrackingStatus::NoPose;
     cv::Matx33d homography = cv::Matx33d::eye();
+    Quad corners{};                        // where the page's corners are, a bend allowed for
     std::vector<cv::Point2f> framePoints;  // followed points; empty when not followed
     std::vector<cv::Point2f> sheetPoints;
     int sinceAlign = 0;
@@ -244,7 +265,7 @@ struct ImageTracker::Search {
             cv::buildOpticalFlowPyramid(next.second, to, kCatchUpWindow, kCatchUpLevels);
             std::erase_if(found, [&](Detection& d) {
                 const auto h = FollowFit(from, to, trackScale, minPoints, d.alignment.framePoints,
-                                         d.alignment.sheetPoints);
+                                         d.alignment.sheetPoints, d.alignment.corners);
                 if (h) {
                     lastMotion[d.target] = *h * d.alignment.homography.inv();
                     d.alignment.homography = *h;
@@ -392,8 +413,8 @@ void ImageTracker::Lose(State& s) {
     }
 }
 
-void ImageTracker::Settle(State& s, const cv::Matx33d& homography, std::vector<cv::Point2f> framePoints,
-                          std::vector<cv::Point2f> sheetPoints) {
+void ImageTracker::Settle(State& s, const cv::Matx33d& homography, const Quad& corners,
+                          std::vector<cv::Point2f> framePoints, std::vector<cv::Point2f> sheetPoints) {
     if (static_cast<int>(framePoints.size()) > options_.maxTrackPoints) {
         // An even pick over the whole list, not its strongest head: the points stay spread over
         // the sheet, which keeps the fit exact.
@@ -408,6 +429,7 @@ void ImageTracker::Settle(State& s, const cv::Matx33d& homography, std::vector<c
         sheetPoints.resize(keep);
     }
     s.homography = homography;
+    s.corners = corners;
     s.framePoints = std::move(framePoints);
     s.sheetPoints = std::move(sheetPoints);
     s.sinceAlign = 0;
@@ -441,11 +463,12 @@ void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& gre
         State& s = states_[i];
         if (!s.Followed()) continue;
         ++stats_.tracked;
-        std::vector<cv::Point2f> frame, sheet;
+        std::vector<cv::Point2f> frame, sheet, was;
         for (std::size_t j = 0; j < s.framePoints.size(); ++j, ++k) {
             if (!ok[k] || !okBack[k] || cv::norm(back[k] - from[k]) > kMaxForwardBackward * scale) continue;
             frame.push_back(to[k]);
             sheet.push_back(s.sheetPoints[j]);
+            was.push_back(s.framePoints[j]);
         }
         if (static_cast<int>(frame.size()) < options_.minTrackPoints) {
             Lose(s);
@@ -459,13 +482,15 @@ void ImageTracker::Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& gre
             Lose(s);
             continue;
         }
-        std::vector<cv::Point2f> keptFrame, keptSheet;
+        std::vector<cv::Point2f> keptFrame, keptSheet, before;
         for (std::size_t j = 0; j < frame.size(); ++j) {
             if (!inlier[j]) continue;
             keptFrame.push_back(frame[j]);
             keptSheet.push_back(sheet[j]);
+            before.push_back(was[j]);
         }
         s.motion = cv::Matx33d(h) * s.homography.inv();
+        s.corners = Carry(s.corners, before, keptFrame);
         s.homography = cv::Matx33d(h);
         s.framePoints = std::move(keptFrame);
         s.sheetPoints = std::move(keptSheet);
@@ -503,7 +528,7 @@ void ImageTracker::Realign(const cv::Mat& grey) {
             s.sinceAlign = thin ? 0 : options_.realignEvery / 2;
             continue;
         }
-        Settle(s, a->homography, std::move(a->framePoints), std::move(a->sheetPoints));
+        Settle(s, a->homography, a->corners, std::move(a->framePoints), std::move(a->sheetPoints));
     }
 }
 
@@ -580,6 +605,7 @@ void ImageTracker::Land(Search& search) {
         if (s.Followed() || (s.status != TrackingStatus::NoPose && s.poseFrame > search.frame)) continue;
 
         cv::Matx33d homography = d.alignment.homography;
+        Quad corners = d.alignment.corners;
         std::vector<cv::Point2f> framePoints = std::move(d.alignment.framePoints);
         std::vector<cv::Point2f> sheetPoints = std::move(d.alignment.sheetPoints);
         // The page's last motion, so that the next frame's flow starts where the page is going: a
@@ -590,7 +616,7 @@ void ImageTracker::Land(Search& search) {
             // Follow the fit's points from the frame the search got to, to this one.
             if (search.trackGrey.size() != trackGrey_.size()) continue;
             const auto h = FollowFit(search.trackGrey, trackGrey_, scale, options_.minAlignedPoints,
-                                     framePoints, sheetPoints);
+                                     framePoints, sheetPoints, corners);
             if (!h) continue;
             motion = PerFrame(homography, *h, frameSerial_ - search.reached);
             homography = *h;
@@ -601,7 +627,7 @@ void ImageTracker::Land(Search& search) {
             !QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(homography), frameSize_, options_))
             continue;
         const bool wasFound = IsFound(s.status);
-        Settle(s, homography, std::move(framePoints), std::move(sheetPoints));
+        Settle(s, homography, corners, std::move(framePoints), std::move(sheetPoints));
         s.status = wasFound ? TrackingStatus::Tracked : TrackingStatus::Detected;
         s.motion = motion;
         s.holdLeft = 0;
@@ -689,7 +715,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         auto a = SheetAligner::Align(grey, *models_[i], s.homography, options_);
         if (a &&
             QuadCheck::IsPlausible(TargetGeometry::ProjectCorners(a->homography), grey.size(), options_)) {
-            Settle(s, a->homography, std::move(a->framePoints), std::move(a->sheetPoints));
+            Settle(s, a->homography, a->corners, std::move(a->framePoints), std::move(a->sheetPoints));
         } else if (before[i] == TrackingStatus::NoPose) {
             // Not this sheet after all, or lost on the way: as if the search had found nothing.
             s.framePoints.clear();
@@ -718,7 +744,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         if (s.status == TrackingStatus::NoPose) {
             r.hasPose = false;
         } else if (s.Followed()) {
-            r.corners = TargetGeometry::ProjectCorners(s.homography);
+            r.corners = s.corners;
             const auto pose = TargetGeometry::PoseFromCorners(r.corners, r.printedSize, frameCamera_);
             r.hasPose = pose.has_value();
             if (pose) r.pose = *pose;

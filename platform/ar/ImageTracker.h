@@ -108,8 +108,8 @@ class ImageTracker {
     void Realign(const cv::Mat& grey);
     void Detect(const cv::Mat& grey);
     void Land(Search& search);
-    void Settle(State& s, const cv::Matx33d& homography, std::vector<cv::Point2f> framePoints,
-                std::vector<cv::Point2f> sheetPoints);
+    void Settle(State& s, const cv::Matx33d& homography, const Quad& corners,
+                std::vector<cv::Point2f> framePoints, std::vector<cv::Point2f> sheetPoints);
     void Lose(State& s);
     void Publish(std::vector<StatusChange>& changes);
     void RebuildIndex();

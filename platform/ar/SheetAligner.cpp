@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include "platform/ar/SheetBend.h"
 #include "platform/ar/SmearKernel.h"
 #include "platform/ar/TargetGeometry.h"
 
@@ -238,13 +239,13 @@ std::optional<Alignment> SheetAligner::Align(const cv::Mat& frameGrey, const Tar
     }
     if (static_cast<int>(sheet.size()) < options.minAlignedPoints) return std::nullopt;
 
-    std::vector<uchar> inlier;
-    const cv::Mat h = cv::findHomography(sheet, frame, cv::RANSAC, 1.5, inlier, 1000, 0.995);
-    if (h.empty()) return std::nullopt;
+    const auto fit = SheetBend::Fit(sheet, frame, 1.5, 1000, options.minAlignedPoints);
+    if (!fit) return std::nullopt;
     Alignment a;
-    a.homography = cv::Matx33d(h);
+    a.homography = fit->homography;
+    a.corners = fit->corners;
     for (std::size_t i = 0; i < sheet.size(); ++i) {
-        if (!inlier[i]) continue;
+        if (!fit->agree[i]) continue;
         a.framePoints.push_back(frame[i]);
         a.sheetPoints.push_back(sheet[i]);
         if (model.MaskAt(sheet[i]) == TargetReference::kDistinct) ++a.distinctPoints;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ar/TargetGeometry.h"
 #include "platform/ar/TargetModel.h"
 #include "platform/ar/TrackerOptions.h"
 
@@ -11,7 +12,8 @@ namespace platform::ar {
 
 // Correspondences of a sheet with a frame after aligning the reference picture to it.
 struct Alignment {
-    cv::Matx33d homography;                // sheet coordinates to frame pixels
+    cv::Matx33d homography;                // sheet coordinates to frame pixels: the plane through the points
+    Quad corners{};                        // where the sheet's corners are, a bend allowed for
     std::vector<cv::Point2f> framePoints;  // points that agree with the fit
     std::vector<cv::Point2f> sheetPoints;  // the same points in sheet coordinates
     int distinctPoints = 0;                // of those, on print of this target alone

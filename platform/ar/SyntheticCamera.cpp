@@ -316,6 +316,18 @@ Quad SyntheticCamera::CornersOf(const CameraIntrinsics& camera, const SyntheticT
         TargetGeometry::HomographyFromPose(camera, target.pose, target.printedSize));
 }
 
+Quad SyntheticCamera::CornersOf(const CameraIntrinsics& camera, const SyntheticTarget& target,
+                                const SyntheticConditions& conditions, int frameRows) {
+    const cv::Matx33d h = TargetGeometry::HomographyFromPose(camera, target.pose, target.printedSize);
+    Quad q = TargetGeometry::ProjectCorners(h);
+    const cv::Point2f down = TargetGeometry::Apply(h, {0.5f, 1.0f}) - TargetGeometry::Apply(h, {0.5f, 0.0f});
+    for (auto& p : q) {
+        p -= static_cast<float>(conditions.curl) * down;
+        p.x += static_cast<float>(conditions.rollingShutter * p.y / std::max(1, frameRows - 1));
+    }
+    return q;
+}
+
 bool SyntheticCamera::Open() {
     open_ = camera_.IsValid();
     return open_;

@@ -64,6 +64,10 @@ class SyntheticCamera : public FrameSource {
 
     // Where a sheet's corners fall in the frame: the ground truth for tests.
     static Quad CornersOf(const CameraIntrinsics& camera, const SyntheticTarget& target);
+    // Where they land in a frame of `frameRows` rendered under `conditions`: a bowed sheet's
+    // corners lift with its edges, and a rolling shutter skews them.
+    static Quad CornersOf(const CameraIntrinsics& camera, const SyntheticTarget& target,
+                          const SyntheticConditions& conditions, int frameRows);
     static cv::Mat TexturedBackground(cv::Size size, std::uint64_t seed);
 
     bool Open() override;

@@ -407,15 +407,7 @@ int main(int argc, char** argv) {
             SyntheticShot shot{{target}, c.look};
             shot.conditions.motionAngle = rng.uniform(0.0, 180.0);
             // The truth of a bowed page or a skewed read-out is where the corners land in the image.
-            if (c.look.curl > 0) {
-                const cv::Matx33d h =
-                    TargetGeometry::HomographyFromPose(camera, target.pose, target.printedSize);
-                const cv::Point2f down =
-                    TargetGeometry::Apply(h, {0.5f, 1.0f}) - TargetGeometry::Apply(h, {0.5f, 0.0f});
-                for (auto& p : truth) p -= static_cast<float>(c.look.curl) * down;
-            }
-            for (auto& p : truth)
-                p.x += static_cast<float>(c.look.rollingShutter * p.y / (frameSize.height - 1));
+            truth = SyntheticCamera::CornersOf(camera, target, c.look, frameSize.height);
             cv::Mat frame = synth.Render(shot, trial + static_cast<int>(ci) * 1000), grey;
             if (!dumpDir.empty()) {
                 cv::imwrite(
@@ -440,7 +432,7 @@ int main(int argc, char** argv) {
                     ++wrong;
                     continue;
                 }
-                const Quad q = TargetGeometry::ProjectCorners(d.alignment.homography);
+                const Quad& q = d.alignment.corners;
                 double e = 0;
                 for (int k = 0; k < 4; ++k) e = std::max(e, cv::norm(q[k] - truth[k]));
                 if (e < 5) {

@@ -147,6 +147,36 @@ TEST_F(ImageTrackerTest, CleanFramesGiveCornersWithinTwoPixelsAndTheTruePose) {
     }
 }
 
+// A page that does not lie flat bows; its corners are where its edges lift to, which no plane
+// through its points reaches.
+TEST_F(ImageTrackerTest, ABowedPageHasItsCornersWhereTheyAreFoundAndFollowed) {
+    const std::vector<TargetPose> poses{TargetPose::Facing(1.5), TargetPose::Facing(1.6, 30, 40, -25)};
+    SyntheticConditions bowed;
+    bowed.curl = 0.02;
+    for (const auto& pose : poses) {
+        SCOPED_TRACE(::testing::Message() << "at " << pose.translation << " turned " << pose.rotation);
+        Make(TrackerOptions{});
+        auto at = [&](int i) {
+            TargetPose p = pose;
+            p.translation[0] += 0.004 * i;
+            return artest::Sheet(kRabbit, p);
+        };
+        auto error = [&](int i) {
+            return artest::CornerError(
+                Result(kRabbit).corners,
+                SyntheticCamera::CornersOf(camera_, at(i), bowed, camera_.size.height));
+        };
+        Show(SyntheticShot{{at(0)}, bowed});
+        ASSERT_EQ(Result(kRabbit).status, S::Detected);
+        EXPECT_LT(error(0), 1.5);
+        for (int i = 1; i <= 12; ++i) {
+            Show(SyntheticShot{{at(i)}, bowed});
+            ASSERT_EQ(Result(kRabbit).status, S::Tracked) << "frame " << i;
+            EXPECT_LT(error(i), 1.5) << "frame " << i;
+        }
+    }
+}
+
 TEST_F(ImageTrackerTest, DetectsPagesSeenAtASlantPartlyHiddenOrPoorlyLit) {
     struct Case {
         const char* what;
