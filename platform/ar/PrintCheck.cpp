@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/SheetBend.h"
 #include "platform/ar/TargetGeometry.h"
 #include "platform/ar/TargetReference.h"
 
@@ -55,7 +56,8 @@ double Lift(double share, double chance) {
 }  // namespace
 
 PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetModel& model,
-                                       const cv::Matx33d& homography, int side, const cv::Mat& smear) {
+                                       const cv::Matx33d& homography, int side, const cv::Mat& smear,
+                                       const cv::Mat& bend) {
     Result result;
     const cv::Mat& picture = model.Picture(side);
     const double s = static_cast<double>(side) / std::max(picture.cols, picture.rows);
@@ -68,10 +70,30 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
     // The frame in sheet coordinates; what lies outside the frame is marked invalid.
     const cv::Matx33d toFrame = homography * TargetGeometry::ImageToSheet(size);
     cv::Mat warped, valid;
-    cv::warpPerspective(frameGrey, warped, cv::Mat(toFrame), size, cv::INTER_AREA | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_REPLICATE);
-    cv::warpPerspective(cv::Mat(frameGrey.size(), CV_8U, cv::Scalar(255)), valid, cv::Mat(toFrame), size,
-                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const cv::Mat everywhere(frameGrey.size(), CV_8U, cv::Scalar(255));
+    if (bend.empty()) {
+        cv::warpPerspective(frameGrey, warped, cv::Mat(toFrame), size, cv::INTER_AREA | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_REPLICATE);
+        cv::warpPerspective(everywhere, valid, cv::Mat(toFrame), size,
+                            cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    } else {
+        // A bent sheet: each of its points is looked up where the plane and the bend put it.
+        const cv::Matx33d toSheet = TargetGeometry::ImageToSheet(size);
+        cv::Mat mapX(size, CV_32F), mapY(size, CV_32F);
+        for (int y = 0; y < size.height; ++y) {
+            auto* mx = mapX.ptr<float>(y);
+            auto* my = mapY.ptr<float>(y);
+            for (int x = 0; x < size.width; ++x) {
+                const cv::Point2f u =
+                    TargetGeometry::Apply(toSheet, {static_cast<float>(x), static_cast<float>(y)});
+                const cv::Point2f p = TargetGeometry::Apply(homography, u) + SheetBend::Shift(bend, u);
+                mx[x] = p.x;
+                my[x] = p.y;
+            }
+        }
+        cv::remap(frameGrey, warped, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        cv::remap(everywhere, valid, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+    }
     cv::erode(valid, valid, cv::Mat(), {-1, -1}, 4);
     // A smear has a direction in the frame, not on the sheet: the reference is smeared where the
     // frame is, then comes back to the sheet the way the frame does.

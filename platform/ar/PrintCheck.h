@@ -27,9 +27,10 @@ class PrintCheck {
 
     // Compares at `side` pixels along the sheet's longer side. `smear`: a kernel in frame pixels
     // (SheetAligner::Softening) the reference goes through first, where the frame was, so that a
-    // frame smeared by motion compares line for line; empty for the usual defocus match.
+    // frame smeared by motion compares line for line; empty for the usual defocus match. `bend`:
+    // how a sheet that does not lie flat leaves the plane (Alignment::bend); empty for flat.
     static Result Compare(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography,
-                          int side = 256, const cv::Mat& smear = cv::Mat());
+                          int side = 256, const cv::Mat& smear = cv::Mat(), const cv::Mat& bend = cv::Mat());
     // No more than a few contradicting cells, and no more than one where few cells agree.
     static bool Agrees(const Result& result);
     // The verdict used by detection.

@@ -244,6 +244,7 @@ std::optional<Alignment> SheetAligner::Align(const cv::Mat& frameGrey, const Tar
     Alignment a;
     a.homography = fit->homography;
     a.corners = fit->corners;
+    a.bend = fit->field;
     for (std::size_t i = 0; i < sheet.size(); ++i) {
         if (!fit->agree[i]) continue;
         a.framePoints.push_back(frame[i]);

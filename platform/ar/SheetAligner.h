@@ -14,6 +14,7 @@ namespace platform::ar {
 struct Alignment {
     cv::Matx33d homography;                // sheet coordinates to frame pixels: the plane through the points
     Quad corners{};                        // where the sheet's corners are, a bend allowed for
+    cv::Mat bend;                          // the bend on top of the plane (SheetBend); empty: flat
     std::vector<cv::Point2f> framePoints;  // points that agree with the fit
     std::vector<cv::Point2f> sheetPoints;  // the same points in sheet coordinates
     int distinctPoints = 0;                // of those, on print of this target alone

@@ -28,17 +28,6 @@ std::array<double, kTerms> Terms(cv::Point2f sheet) {
     return {1, a, b, a * a, a * b, b * b, a * a * a, a * a * b, a * b * b, b * b * b};
 }
 
-// The field's shift at a sheet point; `field` holds the terms' weights, a column per axis.
-cv::Point2f At(const cv::Mat& field, cv::Point2f sheet) {
-    const auto t = Terms(sheet);
-    cv::Point2d d(0, 0);
-    for (int k = 0; k < kTerms; ++k) {
-        d.x += t[static_cast<std::size_t>(k)] * field.at<double>(k, 0);
-        d.y += t[static_cast<std::size_t>(k)] * field.at<double>(k, 1);
-    }
-    return cv::Point2f(d);
-}
-
 bool Finite(cv::Point2f p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
@@ -76,7 +65,7 @@ SheetFit SheetBend::Refine(const cv::Matx33d& plane, const std::vector<cv::Point
             ++row;
         }
         if (!cv::solve(design, target, field, cv::DECOMP_QR)) return false;
-        for (std::size_t i = 0; i < n; ++i) rest[i] = left[i] - At(field, sheet[i]);
+        for (std::size_t i = 0; i < n; ++i) rest[i] = left[i] - SheetBend::Shift(field, sheet[i]);
         return true;
     };
     for (int round = 0; round < 3; ++round) {
@@ -110,7 +99,7 @@ SheetFit SheetBend::Refine(const cv::Matx33d& plane, const std::vector<cv::Point
     bool shown = false;
     const Quad unit{cv::Point2f(0, 0), cv::Point2f(1, 0), cv::Point2f(1, 1), cv::Point2f(0, 1)};
     for (std::size_t c = 0; c < 4; ++c) {
-        const cv::Point2f d = At(field, unit[c]);
+        const cv::Point2f d = SheetBend::Shift(field, unit[c]);
         const auto t = Terms(unit[c]);
         const cv::Mat phi(kTerms, 1, CV_64F, const_cast<double*>(t.data()));
         const double error = sigma * std::sqrt(cv::Mat(phi.t() * spread * phi).at<double>(0));
@@ -123,7 +112,20 @@ SheetFit SheetBend::Refine(const cv::Matx33d& plane, const std::vector<cv::Point
     fit.corners = corners;
     fit.agree = use;
     fit.bent = true;
+    fit.field = field;
     return fit;
+}
+
+// `field` holds the terms' weights, a column per axis.
+cv::Point2f SheetBend::Shift(const cv::Mat& field, cv::Point2f sheet) {
+    if (field.empty()) return {0, 0};
+    const auto t = Terms(sheet);
+    cv::Point2d d(0, 0);
+    for (int k = 0; k < kTerms; ++k) {
+        d.x += t[static_cast<std::size_t>(k)] * field.at<double>(k, 0);
+        d.y += t[static_cast<std::size_t>(k)] * field.at<double>(k, 1);
+    }
+    return cv::Point2f(d);
 }
 
 std::optional<SheetFit> SheetBend::Fit(const std::vector<cv::Point2f>& sheet,

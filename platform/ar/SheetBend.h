@@ -14,6 +14,7 @@ struct SheetFit {
     Quad corners{};            // where the sheet's corners lie, bend included
     std::vector<uchar> agree;  // per point: agrees with the fit
     bool bent = false;         // a bend was shown and allowed for
+    cv::Mat field;             // the bend (see SheetBend::Shift); empty when none was shown
 };
 
 // A page seldom lies flat: it bows, most towards its free edges. No homography follows that, and
@@ -34,6 +35,8 @@ class SheetBend {
     static SheetFit Refine(const cv::Matx33d& plane, const std::vector<cv::Point2f>& sheet,
                            const std::vector<cv::Point2f>& frame, const std::vector<uchar>& inliers,
                            double tolerance);
+    // Frame pixels the bend moves a sheet point by, on top of the plane; none for an empty field.
+    static cv::Point2f Shift(const cv::Mat& field, cv::Point2f sheet);
 };
 
 }  // namespace platform::ar

@@ -430,7 +430,7 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
     }
     raise(Stage::Posed);
     if (options_.printCheck) {
-        auto print = PrintCheck::Compare(frameGrey, model, a.homography);
+        auto print = PrintCheck::Compare(frameGrey, model, a.homography, 256, cv::Mat(), a.bend);
         // Where little agrees the frame is soft: blurred, or smeared, which keeps lines along the
         // smear and wipes those across it, as no defocus of the reference does. A look-alike's
         // other drawing then shows too few lines to contradict, so the verdict is the reference's
@@ -440,7 +440,7 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
         if (2 * print.agreeing < print.cells) {
             if (softening.empty()) softening = SheetAligner::Softening(frameGrey, model, a.homography);
             if (!softening.empty()) {
-                print = PrintCheck::Compare(frameGrey, model, a.homography, 256, softening);
+                print = PrintCheck::Compare(frameGrey, model, a.homography, 256, softening, a.bend);
                 const bool clean = print.contradicting <= 1 && print.colourableContradicting == 0;
                 const bool nearlyAll = 10 * print.agreeing >= 9 * print.cells && print.contradicting <= 2;
                 if (!clean && !nearlyAll) return std::nullopt;

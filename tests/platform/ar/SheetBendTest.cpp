@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 
+#include "platform/ar/PrintCheck.h"
+#include "platform/ar/SheetAligner.h"
 #include "platform/ar/SheetBend.h"
 #include "platform/ar/TargetGeometry.h"
 #include "tests/platform/ar/ArTestBook.h"
@@ -129,6 +132,39 @@ TEST(SheetBendTest, TooFewPointsOrNoPlaneGiveNothingOrThePlane) {
     EXPECT_FALSE(few->bent);
     // Not enough agree with any plane: nothing.
     EXPECT_FALSE(SheetBend::Fit(sheet, frame, 3.0, 500, 13).has_value());
+}
+
+// The print of a bowed page is where the bend puts it: compared through the plane alone, its lines
+// near the lifted edges are a few pixels off and read as lines the page does not have.
+TEST(SheetBendTest, APrintCheckThroughTheBendFindsThePrintWhereItIs) {
+    const auto dataset = artest::BookDataset();
+    const TargetModel rabbit(dataset, 0);
+    ASSERT_EQ(dataset->Targets()[0].name, artest::kRabbit);
+    const auto camera = artest::TestCamera();
+    SyntheticCamera synth(camera, 42);
+    SyntheticConditions bowed;
+    bowed.curl = 0.02;
+    for (const auto& pose : {TargetPose::Facing(1.5), TargetPose::Facing(1.6, 30, 40, -25)}) {
+        SCOPED_TRACE(::testing::Message() << "at " << pose.translation << " turned " << pose.rotation);
+        const SyntheticTarget sheet = artest::Sheet(artest::kRabbit, pose);
+        cv::Mat grey;
+        cv::cvtColor(synth.Render(SyntheticShot{{sheet}, bowed}, 0), grey, cv::COLOR_BGR2GRAY);
+        auto a = SheetAligner::Align(grey, rabbit,
+                                     TargetGeometry::HomographyFromPose(camera, pose, sheet.printedSize),
+                                     TrackerOptions{});
+        ASSERT_TRUE(a.has_value());
+        a = SheetAligner::Align(grey, rabbit, a->homography, TrackerOptions{});
+        ASSERT_TRUE(a.has_value());
+        ASSERT_FALSE(a->bend.empty());
+        EXPECT_LT(
+            artest::CornerError(a->corners, SyntheticCamera::CornersOf(camera, sheet, bowed, grey.rows)),
+            1.0);
+        const auto flat = PrintCheck::Compare(grey, rabbit, a->homography);
+        const auto bent = PrintCheck::Compare(grey, rabbit, a->homography, 256, cv::Mat(), a->bend);
+        EXPECT_TRUE(PrintCheck::Agrees(bent));
+        EXPECT_LE(bent.contradicting, 1);
+        EXPECT_GT(bent.agreeing, flat.agreeing);
+    }
 }
 
 }  // namespace
