@@ -85,13 +85,16 @@ TEST(SheetBendTest, ABentPageHasItsCornersWhereTheyAreAndAFlatOneKeepsThePlane) 
         {"bowed 1 %, many outliers", [](cv::Point2f u, const cv::Matx33d& h) { return Bowed(u, h, 0.01); },
          all, 0.3, true, 1.2, 0.6},
         {"lower edge curled", Curled, all, 0.1, true, 1.5, 0.6},
+        // A hand over a fifth of it: the second order still holds, carried over that strip.
+        {"bowed, a fifth hidden", [](cv::Point2f u, const cv::Matx33d& h) { return Bowed(u, h, 0.02); },
+         [](cv::Point2f u) { return u.x < 0.8f; }, 0.1, true, 2.0, 1.5},
         // Half the sheet hidden: the field would be guessed, not measured, over that half.
         {"bowed, right half hidden", [](cv::Point2f u, const cv::Matx33d& h) { return Bowed(u, h, 0.02); },
          [](cv::Point2f u) { return u.x < 0.5f; }, 0.1, false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int seed = 1; seed <= 4; ++seed) {
+        for (int seed = 1; seed <= 10; ++seed) {
             const Points p = Make(c.bend, c.keep, c.outliers, seed);
             const auto fit = SheetBend::Fit(p.sheet, p.frame, 1.5, 1000, 20);
             ASSERT_TRUE(fit.has_value());
