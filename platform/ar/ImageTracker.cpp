@@ -178,6 +178,7 @@ struct ImageTracker::Searcher {
 struct ImageTracker::Search {
     std::shared_ptr<Searcher> searcher;
     cv::Mat grey;
+    cv::Mat colour;  // the frame in colour, when it has colour, for the print check
     CameraIntrinsics camera;
     std::vector<bool> candidates;  // by searcher target
     std::vector<Quad> exclude;
@@ -234,7 +235,7 @@ struct ImageTracker::Search {
 
   private:
     void Find() {
-        found = searcher->detector.Detect(grey, camera, candidates, exclude, maxDetections);
+        found = searcher->detector.Detect(grey, camera, candidates, exclude, maxDetections, colour);
         timing = searcher->detector.LastTiming();
         if (trackSize != grey.size()) {
             cv::resize(grey, trackGrey, trackSize, 0, 0, cv::INTER_AREA);
@@ -532,7 +533,7 @@ void ImageTracker::Realign(const cv::Mat& grey) {
     }
 }
 
-void ImageTracker::Detect(const cv::Mat& grey) {
+void ImageTracker::Detect(const cv::Mat& grey, const cv::Mat& frame) {
     ++framesSinceDetection_;
     // One search at a time: the next starts once the last has landed.
     if (inFlight_) return;
@@ -572,12 +573,14 @@ void ImageTracker::Detect(const cv::Mat& grey) {
     search->minPoints = options_.minAlignedPoints;
     if (!options_.searchInBackground || options_.detectEveryFrame) {
         search->grey = grey;
+        if (frame.channels() >= 3) search->colour = frame;
         search->Run();
         Land(*search);
         return;
     }
     // The frame's buffer is the caller's: the search gets its own copy.
     search->grey = grey.clone();
+    if (frame.channels() >= 3) search->colour = frame.clone();
     inFlight_ = search;
     async::ThreadPool::Get().Submit([search] { search->Run(); });
 }
@@ -705,7 +708,7 @@ std::vector<StatusChange> ImageTracker::ProcessFrame(const cv::Mat& frame) {
         const auto search = std::move(inFlight_);
         Land(*search);
     }
-    Detect(grey);
+    Detect(grey, frame);
     // Following a moving page across the frames a search took leaves a few pixels of error:
     // aligned with the reference again before anyone sees its pose.
     for (std::size_t i = 0; i < states_.size(); ++i) {

@@ -106,7 +106,7 @@ class ImageTracker {
 
     void Track(const std::vector<cv::Mat>& pyramid, const cv::Mat& grey);
     void Realign(const cv::Mat& grey);
-    void Detect(const cv::Mat& grey);
+    void Detect(const cv::Mat& grey, const cv::Mat& frame);
     void Land(Search& search);
     void Settle(State& s, const cv::Matx33d& homography, const Quad& corners,
                 std::vector<cv::Point2f> framePoints, std::vector<cv::Point2f> sheetPoints);

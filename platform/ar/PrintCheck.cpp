@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "platform/ar/SheetBend.h"
 #include "platform/ar/TargetGeometry.h"
@@ -12,6 +13,8 @@ namespace platform::ar {
 namespace {
 
 constexpr int kCells = 6;
+// A stroke darker in grey than this share of it in its brightest channel is colour, not ink.
+constexpr double kInkShare = 0.75;
 
 // Thin dark strokes: how much darker than its surroundings each pixel is, kept where that stands
 // out against the picture's own strokes.
@@ -49,6 +52,46 @@ double Sharpness(const cv::Mat& grey, const cv::Mat& where) {
     return cv::mean(cv::abs(lap), where)[0] / (sd[0] + 1);
 }
 
+// Where the frame's thin dark strokes are colour rather than ink. Ink darkens every channel alike,
+// so a stroke of ink is as dark against its surroundings in its brightest channel as in grey; a
+// crayon's stroke leaves a channel or two bright. Both are measured against the surroundings, which
+// blur, dim light and low contrast scale alike, once the print's paper is neutral: a white balance
+// off tints all of it. Strokes of a dark, dull colour look like ink and stay.
+cv::Mat ColouredStrokes(const cv::Mat& colour, const cv::Mat& print, int width) {
+    std::vector<cv::Mat> channels;
+    cv::split(colour, channels);
+    const int count = cv::countNonZero(print);
+    if (count < 100) return {};
+    double level[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        // The channel's median over the print: mostly paper, and neutral like the ink.
+        int histogram[256] = {};
+        for (int y = 0; y < colour.rows; ++y) {
+            const uchar* v = channels[static_cast<std::size_t>(c)].ptr<uchar>(y);
+            const uchar* m = print.ptr<uchar>(y);
+            for (int x = 0; x < colour.cols; ++x) histogram[v[x]] += m[x] != 0;
+        }
+        int below = 0, v = 0;
+        while (v < 255 && (below += histogram[v]) < count / 2) ++v;
+        level[c] = v;
+    }
+    if (std::min({level[0], level[1], level[2]}) < 8) return {};
+    const double neutral = (level[0] + level[1] + level[2]) / 3;
+    cv::Mat balanced[3];
+    for (int c = 0; c < 3; ++c)
+        channels[static_cast<std::size_t>(c)].convertTo(balanced[c], CV_32F, neutral / level[c]);
+    const cv::Mat brightest = cv::max(cv::max(balanced[0], balanced[1]), balanced[2]);
+    const cv::Mat grey = 0.114 * balanced[0] + 0.587 * balanced[1] + 0.299 * balanced[2];
+    const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, {width, width});
+    cv::Mat greyHat, brightHat;
+    cv::morphologyEx(grey, greyHat, cv::MORPH_BLACKHAT, element);
+    cv::morphologyEx(brightest, brightHat, cv::MORPH_BLACKHAT, element);
+    // A little smoothing keeps noise in the darkest channels from deciding single pixels.
+    cv::blur(greyHat, greyHat, {3, 3});
+    cv::blur(brightHat, brightHat, {3, 3});
+    return brightHat < kInkShare * greyHat;
+}
+
 double Lift(double share, double chance) {
     return chance >= 1 ? 0 : (share - chance) / (1 - chance);
 }
@@ -57,7 +100,7 @@ double Lift(double share, double chance) {
 
 PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetModel& model,
                                        const cv::Matx33d& homography, int side, const cv::Mat& smear,
-                                       const cv::Mat& bend) {
+                                       const cv::Mat& bend, const cv::Mat& frameColour) {
     Result result;
     const cv::Mat& picture = model.Picture(side);
     const double s = static_cast<double>(side) / std::max(picture.cols, picture.rows);
@@ -69,17 +112,12 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
 
     // The frame in sheet coordinates; what lies outside the frame is marked invalid.
     const cv::Matx33d toFrame = homography * TargetGeometry::ImageToSheet(size);
-    cv::Mat warped, valid;
-    const cv::Mat everywhere(frameGrey.size(), CV_8U, cv::Scalar(255));
-    if (bend.empty()) {
-        cv::warpPerspective(frameGrey, warped, cv::Mat(toFrame), size, cv::INTER_AREA | cv::WARP_INVERSE_MAP,
-                            cv::BORDER_REPLICATE);
-        cv::warpPerspective(everywhere, valid, cv::Mat(toFrame), size,
-                            cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
-    } else {
+    cv::Mat mapX, mapY;
+    if (!bend.empty()) {
         // A bent sheet: each of its points is looked up where the plane and the bend put it.
         const cv::Matx33d toSheet = TargetGeometry::ImageToSheet(size);
-        cv::Mat mapX(size, CV_32F), mapY(size, CV_32F);
+        mapX.create(size, CV_32F);
+        mapY.create(size, CV_32F);
         for (int y = 0; y < size.height; ++y) {
             auto* mx = mapX.ptr<float>(y);
             auto* my = mapY.ptr<float>(y);
@@ -91,10 +129,30 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
                 my[x] = p.y;
             }
         }
-        cv::remap(frameGrey, warped, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-        cv::remap(everywhere, valid, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
     }
+    auto onSheet = [&](const cv::Mat& from, cv::Mat& to, bool nearest, int border) {
+        if (mapX.empty()) {
+            cv::warpPerspective(from, to, cv::Mat(toFrame), size,
+                                (nearest ? cv::INTER_NEAREST : cv::INTER_AREA) | cv::WARP_INVERSE_MAP, border,
+                                cv::Scalar(0));
+        } else {
+            cv::remap(from, to, mapX, mapY, nearest ? cv::INTER_NEAREST : cv::INTER_LINEAR, border,
+                      cv::Scalar(0));
+        }
+    };
+    cv::Mat warped, valid;
+    onSheet(frameGrey, warped, false, cv::BORDER_REPLICATE);
+    onSheet(cv::Mat(frameGrey.size(), CV_8U, cv::Scalar(255)), valid, true, cv::BORDER_CONSTANT);
     cv::erode(valid, valid, cv::Mat(), {-1, -1}, 4);
+    // Strokes of colour, where a child colours: a stroke of crayon is not a line of another drawing.
+    cv::Mat coloured;
+    if (!frameColour.empty() && frameColour.size() == frameGrey.size() && frameColour.depth() == CV_8U &&
+        frameColour.channels() >= 3) {
+        cv::Mat warpedColour;
+        onSheet(frameColour, warpedColour, false, cv::BORDER_REPLICATE);
+        coloured = ColouredStrokes(warpedColour, (mask != 0) & valid, 4);
+        if (!coloured.empty()) coloured &= mask == 0;
+    }
     // A smear has a direction in the frame, not on the sheet: the reference is smeared where the
     // frame is, then comes back to the sheet the way the frame does.
     if (!smear.empty()) {
@@ -153,6 +211,12 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
     // Thin frame strokes are judged against the reference's strokes of either width.
     cv::dilate(refLines | Lines(reference, all, 4), refNear, near);
     cv::dilate(frameLines, frameNear, near);
+    // The frame's ink alone, its strokes of colour left out.
+    cv::Mat inkThin, inkNear;
+    if (!coloured.empty()) {
+        inkThin = frameThin & ~coloured;
+        cv::dilate(frameLines & ~coloured, inkNear, near);
+    }
 
     for (int cy = 0; cy < kCells; ++cy) {
         for (int cx = 0; cx < kCells; ++cx) {
@@ -172,20 +236,27 @@ PrintCheck::Result PrintCheck::Compare(const cv::Mat& frameGrey, const TargetMod
             const double refChance = cv::countNonZero(refNear(cell)) / area;
             const double precision =
                 Lift(cv::countNonZero(both) / static_cast<double>(frameCount), refChance);
-            cv::bitwise_and(refLines(cell), frameNear(cell), both);
-            const double frameChance = cv::countNonZero(frameNear(cell)) / area;
-            const double recall =
-                refCount > 0 ? Lift(cv::countNonZero(both) / static_cast<double>(refCount), frameChance)
-                             : 1.0;
+            auto recallNear = [&](const cv::Mat& lines) {
+                if (refCount == 0) return 1.0;
+                cv::bitwise_and(refLines(cell), lines(cell), both);
+                return Lift(cv::countNonZero(both) / static_cast<double>(refCount),
+                            cv::countNonZero(lines(cell)) / area);
+            };
+            const double recall = recallNear(frameNear);
             const bool colourable = cv::countNonZero(mask(cell) == 0) > 0.5 * area;
             // Where a child colours, strokes may hide outlines but never draw new thin ones.
-            const int thinCount = cv::countNonZero(frameThin(cell));
-            cv::bitwise_and(frameThin(cell), refNear(cell), both);
-            const double thinPrecision =
-                thinCount > 0 ? Lift(cv::countNonZero(both) / static_cast<double>(thinCount), refChance)
-                              : 1.0;
+            auto drawsNewLines = [&](const cv::Mat& thin) {
+                const int thinCount = cv::countNonZero(thin(cell));
+                if (thinCount <= 0.02 * area) return false;
+                cv::bitwise_and(thin(cell), refNear(cell), both);
+                return Lift(cv::countNonZero(both) / static_cast<double>(thinCount), refChance) < 0.3;
+            };
             // A hand, a shadow or the frame's edge hides print but draws no thin lines of its own.
-            const bool contradicts = thinCount > 0.02 * area && thinPrecision < 0.3;
+            bool contradicts = drawsNewLines(frameThin);
+            // New lines all of colour, where the ink shows this page's outlines, are a child's
+            // colouring: another drawing would leave the outlines missing or draw its own in ink.
+            if (contradicts && !inkThin.empty())
+                contradicts = drawsNewLines(inkThin) || recallNear(inkNear) < 0.5;
             result.colourableCells += colourable;
             if (contradicts) {
                 ++result.contradicting;

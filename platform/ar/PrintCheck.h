@@ -29,8 +29,12 @@ class PrintCheck {
     // (SheetAligner::Softening) the reference goes through first, where the frame was, so that a
     // frame smeared by motion compares line for line; empty for the usual defocus match. `bend`:
     // how a sheet that does not lie flat leaves the plane (Alignment::bend); empty for flat.
+    // `frameColour`: the same frame in BGR (or BGRA), when there is one. Where a child colours, a
+    // stroke of clear colour is then not taken for a printed line: crayon over or beside the
+    // outlines would otherwise look like another drawing's lines.
     static Result Compare(const cv::Mat& frameGrey, const TargetModel& model, const cv::Matx33d& homography,
-                          int side = 256, const cv::Mat& smear = cv::Mat(), const cv::Mat& bend = cv::Mat());
+                          int side = 256, const cv::Mat& smear = cv::Mat(), const cv::Mat& bend = cv::Mat(),
+                          const cv::Mat& frameColour = cv::Mat());
     // No more than a few contradicting cells, and no more than one where few cells agree.
     static bool Agrees(const Result& result);
     // The verdict used by detection.

@@ -141,7 +141,8 @@ void TargetDetector::SetTargets(std::vector<const TargetModel*> targets) {
 
 std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
                                               const std::vector<bool>& allowedTargets,
-                                              const std::vector<Quad>& exclude, std::size_t maxDetections) {
+                                              const std::vector<Quad>& exclude, std::size_t maxDetections,
+                                              const cv::Mat& frameColour) {
     timing_ = {};
     stages_.assign(targets_.size(), Stage::None);
     votes_.assign(targets_.size(), 0);
@@ -151,6 +152,7 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
     if (std::find(allowed.begin(), allowed.end(), true) == allowed.end() || maxDetections == 0 ||
         frameGrey.empty())
         return found;
+    frameColour_ = frameColour;
     found = DetectAt(frameGrey, camera, allowed, exclude, maxDetections, options_.detectionLongSide);
     // Nothing at the fine scale: a blurred or smeared frame keeps its corners at a coarser one.
     if (found.empty() && options_.fallbackLongSide > 0) {
@@ -168,6 +170,7 @@ std::vector<Detection> TargetDetector::Detect(const cv::Mat& frameGrey, const Ca
         found = DetectByOutline(frameGrey, camera, allowed, exclude, maxDetections);
         timing_.outline += Ms(to);
     }
+    frameColour_.release();
     return found;
 }
 
@@ -430,7 +433,7 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
     }
     raise(Stage::Posed);
     if (options_.printCheck) {
-        auto print = PrintCheck::Compare(frameGrey, model, a.homography, 256, cv::Mat(), a.bend);
+        auto print = PrintCheck::Compare(frameGrey, model, a.homography, 256, {}, a.bend, frameColour_);
         // Where little agrees the frame is soft: blurred, or smeared, which keeps lines along the
         // smear and wipes those across it, as no defocus of the reference does. A look-alike's
         // other drawing then shows too few lines to contradict, so the verdict is the reference's
@@ -440,7 +443,8 @@ std::optional<Alignment> TargetDetector::Verify(const cv::Mat& frameGrey, const 
         if (2 * print.agreeing < print.cells) {
             if (softening.empty()) softening = SheetAligner::Softening(frameGrey, model, a.homography);
             if (!softening.empty()) {
-                print = PrintCheck::Compare(frameGrey, model, a.homography, 256, softening, a.bend);
+                print =
+                    PrintCheck::Compare(frameGrey, model, a.homography, 256, softening, a.bend, frameColour_);
                 const bool clean = print.contradicting <= 1 && print.colourableContradicting == 0;
                 const bool nearlyAll = 10 * print.agreeing >= 9 * print.cells && print.contradicting <= 2;
                 if (!clean && !nearlyAll) return std::nullopt;

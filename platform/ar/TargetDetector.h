@@ -39,10 +39,11 @@ class TargetDetector {
 
     // Looks for the targets with `allowed[i]` set (all when empty). `exclude`: quadrilaterals
     // (full-frame pixels) of targets already followed; features there are ignored. Detections come
-    // strongest first.
+    // strongest first. `frameColour`: the frame in BGR or BGRA when it has colour, for the print
+    // check to tell a child's colouring from printed lines.
     std::vector<Detection> Detect(const cv::Mat& frameGrey, const CameraIntrinsics& camera,
                                   const std::vector<bool>& allowed, const std::vector<Quad>& exclude,
-                                  std::size_t maxDetections);
+                                  std::size_t maxDetections, const cv::Mat& frameColour = cv::Mat());
 
     // Time split of the last Detect, for measurements (milliseconds).
     struct Timing {
@@ -93,6 +94,7 @@ class TargetDetector {
     std::vector<const TargetModel*> targets_;
     Outlines outlines_;
     std::vector<Group> groups_;
+    cv::Mat frameColour_;  // of the Detect in progress, for the print check; empty for grey only
     Timing timing_;
     std::vector<Stage> stages_;
     std::vector<int> votes_;

@@ -417,7 +417,7 @@ int main(int argc, char** argv) {
             cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = CpuMs();
-            const auto detections = detector.Detect(grey, camera, {}, {}, 4);
+            const auto detections = detector.Detect(grey, camera, {}, {}, 4, frame);
             cpuMs += CpuMs() - cpuStart;
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             featMs += detector.LastTiming().features;
@@ -443,7 +443,8 @@ int main(int argc, char** argv) {
             found += ok;
             if (ok && explainMisses) {
                 for (const auto& d : detections) {
-                    const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
+                    const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography, 256,
+                                                       {}, d.alignment.bend, frame);
                     std::printf("  found %zu: cells %d agreeing %d contradicting %d colourable %d/%d\n",
                                 d.target, r.cells, r.agreeing, r.contradicting, r.colourableContradicting,
                                 r.colourableCells);
@@ -460,14 +461,15 @@ int main(int argc, char** argv) {
                                  std::to_string(a->distinctPoints))
                                     .c_str()
                               : "fails");
-                const auto print = PrintCheck::Compare(grey, *models[page], trueFit);
+                const auto print = PrintCheck::Compare(grey, *models[page], trueFit, 256, {}, {}, frame);
                 std::printf(
                     "    print from the truth: cells %d agreeing %d contradicting %d colourable %d/%d\n",
                     print.cells, print.agreeing, print.contradicting, print.colourableContradicting,
                     print.colourableCells);
                 const cv::Mat soft = SheetAligner::Softening(grey, *models[page], trueFit);
                 if (!soft.empty()) {
-                    const auto smeared = PrintCheck::Compare(grey, *models[page], trueFit, 256, soft);
+                    const auto smeared =
+                        PrintCheck::Compare(grey, *models[page], trueFit, 256, soft, {}, frame);
                     std::printf(
                         "    smeared from the truth (%dx%d): cells %d agreeing %d contradicting %d "
                         "colourable %d/%d\n",
@@ -508,9 +510,10 @@ int main(int argc, char** argv) {
                 shot.targets.push_back(
                     {stranger.print, stranger.printedSize, TargetPose::Facing(2.0, 20, trial * 40.0)});
             }
+            const cv::Mat frame = clutter.Render(shot, trial);
             cv::Mat grey;
-            cv::cvtColor(clutter.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
-            falseFound += static_cast<int>(detector.Detect(grey, camera, {}, {}, 4).size());
+            cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+            falseFound += static_cast<int>(detector.Detect(grey, camera, {}, {}, 4, frame).size());
         }
         std::printf("%-10s %-46s %9s %9d\n", "false", "clutter, or a card not in the dataset", "-",
                     falseFound);
@@ -529,9 +532,10 @@ int main(int argc, char** argv) {
             shot.conditions.blurSigma = trial % 3 == 2 ? 2.5 : 0;
             shot.targets.push_back({paper, sheets.front()->printedSize,
                                     TargetPose::Facing(2.0, trial % 5 * 10.0, trial * 40.0)});
+            const cv::Mat frame = clutter.Render(shot, trial);
             cv::Mat grey;
-            cv::cvtColor(clutter.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
-            paperFound += static_cast<int>(detector.Detect(grey, camera, {}, {}, 4).size());
+            cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+            paperFound += static_cast<int>(detector.Detect(grey, camera, {}, {}, 4, frame).size());
         }
         std::printf("%-10s %-46s %9s %9d\n", "false", "a blank sheet, or one with a frame drawn", "-",
                     paperFound);
@@ -560,9 +564,10 @@ int main(int argc, char** argv) {
                      {1.f, 1.f},
                      TargetPose::Facing(2.0, rng.uniform(0.0, 45.0), rng.uniform(0.0, 360.0),
                                         rng.uniform(-180.0, 180.0))});
+                const cv::Mat frame = view.Render(shot, trial);
                 cv::Mat grey;
-                cv::cvtColor(view.Render(shot, trial), grey, cv::COLOR_BGR2GRAY);
-                const auto wrongs = detector.Detect(grey, camera, {}, {}, 4);
+                cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+                const auto wrongs = detector.Detect(grey, camera, {}, {}, 4, frame);
                 lookAlikeFound += static_cast<int>(wrongs.size());
                 if (!wrongs.empty() && !dumpDir.empty())
                     cv::imwrite(
@@ -570,7 +575,8 @@ int main(int argc, char** argv) {
                         grey);
                 if (explainMisses) {
                     for (const auto& d : wrongs) {
-                        const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography);
+                        const auto r = PrintCheck::Compare(grey, *models[d.target], d.alignment.homography,
+                                                           256, {}, d.alignment.bend, frame);
                         std::printf(
                             "  look-alike (%s) of %zu taken for %zu: cells %d agreeing %d contradicting %d "
                             "colourable "
