@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::ar {
 namespace {
@@ -30,6 +31,15 @@ int Hamming(const uchar* a, const uchar* b, int bytes) {
     }
     for (; i < bytes; ++i) total += __builtin_popcount(static_cast<unsigned>(a[i] ^ b[i]));
     return total;
+}
+
+// The ORB size, unrolled: the loop's own counting was a third of a comparison.
+int Hamming32(const uchar* a, const uchar* b) {
+    std::uint64_t x[4], y[4];
+    std::memcpy(x, a, 32);
+    std::memcpy(y, b, 32);
+    return __builtin_popcountll(x[0] ^ y[0]) + __builtin_popcountll(x[1] ^ y[1]) +
+           __builtin_popcountll(x[2] ^ y[2]) + __builtin_popcountll(x[3] ^ y[3]);
 }
 
 }  // namespace
@@ -123,10 +133,6 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
                                 std::vector<std::vector<cv::DMatch>>& matches) const {
     // Rows compared for the current query, one bit each: small enough to stay in cache.
     std::vector<std::uint64_t> seen((static_cast<std::size_t>(references_.rows) + 63) / 64);
-    // The rows a query is compared with are gathered first, then compared with the next ones
-    // already on their way from memory: one by one, each comparison waited for its row.
-    std::vector<std::uint32_t> candidates;
-    candidates.reserve(1024);
     bool all = true;
     for (std::uint32_t owner : owners_) all = all && owner < allowed.size() && allowed[owner];
     const int bytes = references_.cols;
@@ -134,36 +140,48 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
     const std::size_t stride = references_.step[0];
     constexpr std::size_t kAhead = 8;
     struct Probe {
-        std::uint32_t table, bucket, from = 0, to = 0;
+        const std::uint32_t* bucket;  // its offset in the table's start
+        std::size_t table;
     };
-    std::vector<Probe> probes;
-    probes.reserve(kTables * static_cast<std::size_t>(keyBits_ + 1));
+    struct Range {
+        const std::uint32_t *from, *to;
+    };
+    const std::size_t probeCount = kTables * static_cast<std::size_t>(keyBits_ + 1);
+    std::vector<Probe> probes(probeCount);
+    std::vector<Range> ranges(probeCount);
+    // The rows a query is compared with are gathered first, then compared with the next ones
+    // already on their way from memory: one by one, each comparison waited for its row. The
+    // list ends in `kAhead` spare rows, so that the look-ahead needs no bounds check.
+    std::vector<std::uint32_t> candidates(1024 + kAhead);
     for (int q = 0; q < queries.rows; ++q) {
         const uchar* d = queries.ptr<uchar>(q);
-        candidates.clear();
         // The buckets are looked up in sweeps that each start the loads of the next before any
         // is used: the tables are larger than the cache, and bucket by bucket every lookup
         // waited for the one before. The loops stay here rather than in a lambda: a lambda is a
         // function of its own, which the clones above do not cover (the slow popcount).
-        probes.clear();
+        std::size_t n = 0;
         for (std::size_t t = 0; t < kTables; ++t) {
             const std::uint32_t key = Key(d, t);
+            const std::uint32_t* start = start_[t].data();
             for (int b = -1; b < keyBits_; ++b) {
-                const std::uint32_t probe = b < 0 ? key : key ^ (1u << b);
-                __builtin_prefetch(start_[t].data() + probe);
-                probes.push_back({static_cast<std::uint32_t>(t), probe});
+                const std::uint32_t* bucket = start + (b < 0 ? key : key ^ (1u << b));
+                __builtin_prefetch(bucket);
+                probes[n++] = {bucket, t};
             }
         }
-        for (auto& p : probes) {
-            const auto& start = start_[p.table];
-            p.from = start[p.bucket];
-            p.to = start[p.bucket + 1];
-            if (p.from < p.to) __builtin_prefetch(entries_[p.table].data() + p.from);
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < probeCount; ++i) {
+            const std::uint32_t* entries = entries_[probes[i].table].data();
+            const std::uint32_t from = probes[i].bucket[0], to = probes[i].bucket[1];
+            ranges[i] = {entries + from, entries + to};
+            total += to - from;
+            if (from < to) __builtin_prefetch(entries + from);
         }
-        for (const auto& p : probes) {
-            const auto& entries = entries_[p.table];
-            for (std::uint32_t e = p.from; e < p.to; ++e) {
-                const std::uint32_t r = entries[e];
+        if (candidates.size() < total + kAhead) candidates.resize(total + kAhead);
+        std::uint32_t* out = candidates.data();
+        for (const auto& range : ranges) {
+            for (const std::uint32_t* e = range.from; e != range.to; ++e) {
+                const std::uint32_t r = *e;
                 if (!all) {
                     const std::uint32_t owner = owners_[r];
                     if (owner >= allowed.size() || !allowed[owner]) continue;
@@ -172,17 +190,23 @@ void DescriptorIndex::KnnBinary(const cv::Mat& queries, int k, const std::vector
                 const std::uint64_t bit = std::uint64_t{1} << (r & 63);
                 if (word & bit) continue;
                 word |= bit;
-                candidates.push_back(r);
+                *out++ = r;
             }
         }
+        const std::size_t count = static_cast<std::size_t>(out - candidates.data());
+        std::fill_n(out, kAhead, 0u);
         auto& best = matches[static_cast<std::size_t>(q)];
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (i + kAhead < candidates.size()) __builtin_prefetch(rows + candidates[i + kAhead] * stride);
+        // Most rows are farther than the k found so far: no call for them.
+        int limit = std::numeric_limits<int>::max();
+        for (std::size_t i = 0; i < count; ++i) {
+            __builtin_prefetch(rows + candidates[i + kAhead] * stride);
             const std::uint32_t r = candidates[i];
-            const float distance = static_cast<float>(Hamming(d, rows + r * stride, bytes));
-            // Most rows are farther than the k found so far: no call for them.
-            if (static_cast<int>(best.size()) < k || distance < best.back().distance)
-                Offer(best, k, q, static_cast<int>(r), distance);
+            const uchar* row = rows + r * stride;
+            const int distance = bytes == 32 ? Hamming32(d, row) : Hamming(d, row, bytes);
+            if (distance < limit) {
+                Offer(best, k, q, static_cast<int>(r), static_cast<float>(distance));
+                if (static_cast<int>(best.size()) == k) limit = static_cast<int>(best.back().distance);
+            }
             // Only compared rows are marked: clearing them as we go leaves the bitset empty for
             // the next query.
             seen[r >> 6] = 0;

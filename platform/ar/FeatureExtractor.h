@@ -37,8 +37,14 @@ class FeatureExtractor {
     float MaxDistance() const;
 
   private:
+    void ExtractOrb(const cv::Mat& grey, const cv::Mat& mask, std::vector<cv::KeyPoint>& keypoints,
+                    cv::Mat& descriptors) const;
+
     FeatureSettings settings_;
     cv::Ptr<cv::Feature2D> detector_;
+    // ORB, one scale each: the scale pyramid built once serves detection and description (the
+    // library's own detector and describer each built it anew), for the same keypoints and bits.
+    std::vector<cv::Ptr<cv::ORB>> orbLevels_;
 };
 
 }  // namespace platform::ar

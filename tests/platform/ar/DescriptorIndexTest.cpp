@@ -102,6 +102,62 @@ TEST(DescriptorIndexTest, AQueryAskedAgainGetsTheSameAnswer) {
     }
 }
 
+// Each distance given is the true one, no row comes twice, and a shorter list is the start of a
+// longer one (the same rows compared, the nearest kept): for ORB's 32 bytes and another length.
+TEST(DescriptorIndexTest, GivesTrueDistancesAndShortListsThatStartTheLongerOnes) {
+    const Fixture& f = Data();
+    cv::Mat wideRefs(3000, 61, CV_8U), wideQueries;
+    cv::RNG rng(7);
+    rng.fill(wideRefs, cv::RNG::UNIFORM, 0, 256);
+    wideRefs.rowRange(0, 300).copyTo(wideQueries);
+    for (int q = 0; q < wideQueries.rows; ++q) {
+        for (int flip = 0; flip < q % 40; ++flip)
+            wideQueries.at<uchar>(q, rng.uniform(0, 61)) ^= static_cast<uchar>(1u << rng.uniform(0, 8));
+    }
+    std::vector<std::uint32_t> wideOwners(3000);
+    for (std::size_t i = 0; i < wideOwners.size(); ++i) wideOwners[i] = i % 2;
+    const struct {
+        const char* name;
+        cv::Mat refs, queries;
+        std::vector<std::uint32_t> owners;
+    } cases[] = {{"ORB", f.refs, f.queries, f.owners}, {"61 bytes", wideRefs, wideQueries, wideOwners}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DescriptorIndex index(c.refs, c.owners, cv::NORM_HAMMING);
+        std::vector<std::vector<cv::DMatch>> one, two, four;
+        index.KnnMatch(c.queries, 1, {true, true}, one);
+        index.KnnMatch(c.queries, 2, {true, true}, two);
+        index.KnnMatch(c.queries, 4, {true, true}, four);
+        int full = 0;
+        for (int q = 0; q < c.queries.rows; ++q) {
+            const auto& m = four[static_cast<std::size_t>(q)];
+            full += m.size() == 4;
+            for (std::size_t k = 0; k < m.size(); ++k) {
+                EXPECT_EQ(m[k].distance,
+                          cv::norm(c.queries.row(q), c.refs.row(m[k].trainIdx), cv::NORM_HAMMING));
+                for (std::size_t j = 0; j < k; ++j) EXPECT_NE(m[j].trainIdx, m[k].trainIdx);
+            }
+            for (const auto* shorter : {&one, &two}) {
+                const auto& s = (*shorter)[static_cast<std::size_t>(q)];
+                ASSERT_LE(s.size(), m.size());
+                for (std::size_t k = 0; k < s.size(); ++k) {
+                    EXPECT_EQ(s[k].trainIdx, m[k].trainIdx) << "query " << q;
+                    EXPECT_EQ(s[k].distance, m[k].distance);
+                }
+            }
+        }
+        EXPECT_GT(full, c.queries.rows / 2);
+    }
+    // A query near its own reference finds it.
+    std::vector<std::vector<cv::DMatch>> m;
+    DescriptorIndex(wideRefs, wideOwners, cv::NORM_HAMMING)
+        .KnnMatch(wideQueries.rowRange(0, 5), 1, {true, true}, m);
+    for (int q = 0; q < 5; ++q) {
+        ASSERT_EQ(m[static_cast<std::size_t>(q)].size(), 1u);
+        EXPECT_EQ(m[static_cast<std::size_t>(q)][0].trainIdx, q);
+    }
+}
+
 TEST(DescriptorIndexTest, FloatDescriptorsAreComparedExhaustively) {
     cv::Mat refs = (cv::Mat_<float>(4, 2) << 0, 0, 1, 0, 0, 1, 5, 5);
     const DescriptorIndex index(refs, {0, 0, 1, 1}, cv::NORM_L2);
