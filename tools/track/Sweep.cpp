@@ -122,6 +122,23 @@ cv::Mat LookAlike(const bookart::PrintedTarget& page, const bookart::PrintedTarg
     return out;
 }
 
+// The same look-alike as a child would have it: coloured in the way this run colours pages.
+cv::Mat ColouredLookAlike(const bookart::PrintedTarget& page, const bookart::PrintedTarget& other, int kind,
+                          Colouring how, cv::RNG& rng) {
+    bookart::PrintedTarget look = page;
+    look.print = LookAlike(page, other, kind);
+    look.colored = page.colored.clone();
+    look.stableMask = page.stableMask.clone();
+    const cv::Rect inside = cv::boundingRect(page.stableMask == 0);
+    if (kind == 0) {
+        other.colored(inside).copyTo(look.colored(inside));
+        other.stableMask(inside).copyTo(look.stableMask(inside));
+    } else {
+        other.colored.copyTo(look.colored, page.stableMask != 0);
+    }
+    return Colour(look, how, rng);
+}
+
 // Processor time of the whole process (OpenCV's own threads included): on a loaded machine it says
 // more about the cost than the wall clock does.
 double CpuMs() {
@@ -542,7 +559,7 @@ int main(int argc, char** argv) {
         totalWrong += paperFound;
         // Look-alikes of the dataset's pages, each sharing print with one of them; sharp, then blurred
         // and smeared, where the lines that tell them apart fade.
-        for (int soft = 0; soft < 3; ++soft) {
+        for (int soft = 0; soft < 4; ++soft) {
             int lookAlikeFound = 0, lookAlikes = 0;
             cv::RNG rng(99 + seed * 100003);
             for (int trial = 0; trial < trials; ++trial) {
@@ -560,7 +577,8 @@ int main(int argc, char** argv) {
                 shot.conditions.motionBlur = soft == 2 ? 10 : 0;
                 shot.conditions.motionAngle = trial * 37.0;
                 shot.targets.push_back(
-                    {LookAlike(*sheets[page], *sheets[other], trial % 2),
+                    {soft == 3 ? ColouredLookAlike(*sheets[page], *sheets[other], trial % 2, colouring, rng)
+                               : LookAlike(*sheets[page], *sheets[other], trial % 2),
                      {1.f, 1.f},
                      TargetPose::Facing(2.0, rng.uniform(0.0, 45.0), rng.uniform(0.0, 360.0),
                                         rng.uniform(-180.0, 180.0))});
@@ -589,7 +607,8 @@ int main(int argc, char** argv) {
             }
             const char* label = soft == 0   ? "look-alike pages (shared surround or drawing)"
                                 : soft == 1 ? "look-alike pages, blurred sigma 2.5"
-                                            : "look-alike pages, smeared 10 px";
+                                : soft == 2 ? "look-alike pages, smeared 10 px"
+                                            : "look-alike pages, coloured in";
             std::printf("%-10s %-46s %9s %9d   (of %d frames)\n", "false", label, "-", lookAlikeFound,
                         lookAlikes);
             totalWrong += lookAlikeFound;
