@@ -505,4 +505,23 @@ const PrintedTarget& Book::Get(std::string_view name) const {
     return *t;
 }
 
+void Crayon(cv::Mat& picture, const PrintedTarget& page, int strokes, cv::RNG& rng,
+            const std::function<cv::Scalar(int)>& colour) {
+    const cv::Rect inside = cv::boundingRect(page.stableMask == 0);
+    for (int k = 0; k < strokes; ++k) {
+        cv::Mat layer = picture.clone();
+        const cv::Scalar c = colour(k);
+        std::vector<cv::Point> path;
+        cv::Point p(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+        for (int j = 0; j < 6; ++j) {
+            path.push_back(p);
+            p += cv::Point(rng.uniform(-inside.width / 6, inside.width / 6),
+                           rng.uniform(-inside.height / 6, inside.height / 6));
+        }
+        cv::polylines(layer, path, false, c, std::max(3, picture.cols / 60), cv::LINE_AA);
+        cv::addWeighted(layer, 0.75, picture, 0.25, 0, layer);
+        layer.copyTo(picture, page.stableMask == 0);
+    }
+}
+
 }  // namespace bookart

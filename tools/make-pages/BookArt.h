@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <opencv2/core.hpp>
 #include <string>
 #include <string_view>
@@ -44,5 +45,10 @@ class Book {
     std::vector<PrintedTarget> targets_;
     std::vector<DatasetSpec> datasets_;
 };
+
+// Waxy crayon strokes across the part of `page` a child colours, over its lines: `strokes` paths of
+// six steps, not quite opaque, each in `colour(k)` (asked before the stroke's path is drawn from `rng`).
+void Crayon(cv::Mat& picture, const PrintedTarget& page, int strokes, cv::RNG& rng,
+            const std::function<cv::Scalar(int)>& colour);
 
 }  // namespace bookart

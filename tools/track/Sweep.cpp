@@ -88,22 +88,9 @@ cv::Mat Colour(const bookart::PrintedTarget& sheet, Colouring how, cv::RNG& rng)
     }
     if (how == Colouring::Crayon) {
         // Strokes in the colourable part, across lines, waxy: not quite opaque and grainy.
-        cv::Rect inside = cv::boundingRect(sheet.stableMask == 0);
-        const int strokes = 30;
-        for (int k = 0; k < strokes; ++k) {
-            cv::Mat layer = out.clone();
-            const cv::Scalar c(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
-            std::vector<cv::Point> path;
-            cv::Point p(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
-            for (int j = 0; j < 6; ++j) {
-                path.push_back(p);
-                p += cv::Point(rng.uniform(-inside.width / 6, inside.width / 6),
-                               rng.uniform(-inside.height / 6, inside.height / 6));
-            }
-            cv::polylines(layer, path, false, c, std::max(3, out.cols / 60), cv::LINE_AA);
-            cv::addWeighted(layer, 0.75, out, 0.25, 0, layer);
-            layer.copyTo(out, sheet.stableMask == 0);
-        }
+        bookart::Crayon(out, sheet, 30, rng, [&rng](int) {
+            return cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
+        });
     }
     return out;
 }

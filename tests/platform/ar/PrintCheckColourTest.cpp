@@ -22,20 +22,7 @@ cv::Mat Crayoned(const cv::Mat& picture, const bookart::PrintedTarget& page, int
                                           {200, 60, 200}, {30, 150, 240}, {170, 40, 90}};
     cv::Mat out = picture.clone();
     cv::RNG rng(static_cast<std::uint64_t>(seed));
-    const cv::Rect inside = cv::boundingRect(page.stableMask == 0);
-    for (int k = 0; k < 24; ++k) {
-        cv::Mat layer = out.clone();
-        std::vector<cv::Point> path;
-        cv::Point p(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
-        for (int j = 0; j < 6; ++j) {
-            path.push_back(p);
-            p += cv::Point(rng.uniform(-inside.width / 6, inside.width / 6),
-                           rng.uniform(-inside.height / 6, inside.height / 6));
-        }
-        cv::polylines(layer, path, false, kColours[k % 6], std::max(3, out.cols / 60), cv::LINE_AA);
-        cv::addWeighted(layer, 0.75, out, 0.25, 0, layer);
-        layer.copyTo(out, page.stableMask == 0);
-    }
+    bookart::Crayon(out, page, 24, rng, [](int k) { return kColours[k % 6]; });
     return out;
 }
 
